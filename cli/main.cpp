@@ -1,0 +1,38 @@
+// kelvora-cli: the terminal front end over the same core as the desktop program.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+
+namespace {
+
+void Usage(std::ostream& out) {
+    out << "usage: kelvora-cli COMMAND [options]\n"
+           "\n"
+           "commands:\n"
+           "  list [--json]             the disks with bus, controller, engine and identity\n"
+           "\n"
+           "common options:\n"
+           "  --sim FILE                simulated drives described in FILE instead of the machine's\n"
+           "  --settings FILE           settings file (default: res/main.ini beside the program)\n"
+           "  --loop                    list loop devices too (for testing)\n"
+           "  --verbose                 show start-up statuses\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto session = kv::cli::TakeSessionOptions(args);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        Usage(args.empty() ? std::cerr : std::cout);
+        return args.empty() ? 2 : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "list") return kv::cli::RunList(args, session);
+    std::cerr << "kelvora-cli: unknown command '" << command << "'\n";
+    Usage(std::cerr);
+    return 2;
+}

@@ -1,0 +1,54 @@
+// Keys and defaults of the settings file "res/main.ini", section MAIN, and the
+// parsing rules for its numeric values.
+#pragma once
+
+#include <string>
+
+#include "platform/IniFile.h"
+
+namespace kv::settings {
+
+inline constexpr const char* kMain = "MAIN";
+
+inline constexpr const char* kCheckUpdate = "CheckUpdate";
+inline constexpr const char* kAcceptUpdate = "AcceptUpdate";
+inline constexpr const char* kLeft = "mLeft";
+inline constexpr const char* kTop = "mTop";
+inline constexpr const char* kScale = "mScale";
+inline constexpr const char* kVersion = "Version";
+inline constexpr const char* kUseDFP = "UseDFP";
+// Override sections (any other name).
+inline constexpr const char* kDeviceID = "DeviceID";
+inline constexpr const char* kType = "Type";
+inline constexpr const char* kNone = "NONE";
+
+// Everything start-up reads from MAIN, with the defaults of an absent key.
+struct MainSection {
+    std::string CheckUpdate = "YES";
+    std::string AcceptUpdate = "YES";
+    std::string mLeft = "-1";
+    std::string mTop = "-1";
+    std::string mScale = "-1";
+    std::string Version = "-1";
+    std::string UseDFP = "NONE";
+
+    static MainSection Read(const platform::IniFile& ini);
+
+    // Exactly "YES", case-sensitive.
+    bool CheckUpdateOn() const { return CheckUpdate == "YES"; }
+    bool AcceptUpdateOn() const { return AcceptUpdate == "YES"; }
+    // A value that does not parse gives 0 for the edges and -1 for the scale.
+    int Left() const;
+    int Top() const;
+    int Scale() const;
+    // "YES" in any letter case.
+    bool UseDFPOn() const;
+};
+
+// Decimal integer, or the fallback when the whole text is not one.
+int ParseInt(const std::string& text, int fallback);
+
+// Path of the settings file under a program folder.
+std::string SettingsPath(const std::string& programDir);
+
+}  // namespace kv::settings

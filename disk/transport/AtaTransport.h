@@ -1,0 +1,80 @@
+// Every way an ATA command reaches a drive: four direct platform paths and
+// seven SCSI-wrapped forms for drives behind SCSI layers and bridges.
+// Transports are stateless functions of (device, command).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/Device.h"
+
+namespace kv::ata {
+
+enum class Transport : uint8_t {
+    IdePassThrough,
+    SmartDriver,
+    AtaPassThrough,
+    Miniport,      // SCSI-miniport SMART
+    Sat12,         // SAT ATA PASS-THROUGH (12)
+    Cypress,       // Cypress-style ATACB
+    JMicron,       // JMicron-style, command 0xDF
+    Sunplus,       // Sunplus-style, command 0xF8
+    Prolific,      // Prolific-style, command 0xD8
+    BridgeE3,
+    BridgeE0,
+};
+
+// Features, Sector Count, LBA Low, LBA Mid, LBA High, Device, Command, reserved.
+struct TaskFile {
+    uint8_t Features = 0;
+    uint8_t SectorCount = 0;
+    uint8_t LbaLow = 0;
+    uint8_t LbaMid = 0;
+    uint8_t LbaHigh = 0;
+    uint8_t Device = 0xA0;
+    uint8_t Command = 0;
+    uint8_t Reserved = 0;
+};
+
+inline constexpr uint32_t kSectorBytes = 512;
+
+// The transport a DiskType code uses; nullopt when the code has none.
+std::optional<Transport> TransportForDiskType(uint32_t diskType);
+
+// Task files of the commands the program sends (LBA Low varies by transport
+// for IDENTIFY and the SMART reads).
+TaskFile IdentifyTaskFile(Transport t);
+TaskFile SmartReadDataTaskFile(Transport t);
+TaskFile SmartReadThresholdsTaskFile(Transport t);
+TaskFile SmartEnableTaskFile();
+TaskFile SmartDisableTaskFile();
+TaskFile SmartExecuteOfflineTaskFile(uint8_t subcommand);
+TaskFile SetFeatureTaskFile(uint16_t param);  // high byte 0: IDLE; else SET FEATURES
+TaskFile StandbyTaskFile();
+TaskFile RecalibrateTaskFile();
+TaskFile VendorPowerTaskFile();  // 0xFB
+
+// Command block of a SCSI-wrapped transport (pure; for tests byte for byte).
+struct WrappedCommand {
+    std::vector<uint8_t> cdb;
+    uint8_t senseLength = 0;
+    uint32_t timeoutSeconds = 0;
+};
+WrappedCommand BuildWrappedCommand(Transport t, const TaskFile& tf, bool dataIn, uint32_t dataLength);
+bool IsScsiWrapped(Transport t);
+
+// Sends one command; data receives 512 bytes when dataIn. Returns the transport
+// error code: 0 success, the platform's code when the call failed, 1 when the
+// reply shows the command failed. Data is copied to the caller only on success.
+// tf receives the returned registers where the transport gives them.
+uint32_t Send(platform::IDevice& dev, Transport t, TaskFile& tf, bool dataIn, uint8_t* data);
+
+// Per-command functions with the identity sentinel and the bus rescans.
+uint32_t Identify(platform::IDevice& dev, Transport t, uint8_t* buffer512);
+uint32_t SmartReadData(platform::IDevice& dev, Transport t, uint8_t* buffer512);
+uint32_t SmartReadThresholds(platform::IDevice& dev, Transport t, uint8_t* buffer512);
+uint32_t SmartEnable(platform::IDevice& dev, Transport t);
+uint32_t SmartDisable(platform::IDevice& dev, Transport t);
+
+}  // namespace kv::ata

@@ -1,0 +1,46 @@
+// Process, thread and clock services of the operating system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kv::platform {
+
+// Folder of the running program file, with a trailing separator.
+std::string ProgramFolder();
+
+// File version of the running program: major, minor, release, build.
+// All zero when the program carries no version.
+std::array<uint16_t, 4> ProgramFileVersion();
+
+// True when the process runs with the rights needed to reach raw disks
+// (Windows: member of BUILTIN\Administrators; elsewhere: effective user root).
+bool RunsAsAdministrator();
+
+struct OsVersion {
+    uint32_t major = 0;
+    uint32_t minor = 0;
+};
+// The Windows version on Windows. Elsewhere 6.1, a desktop that has everything
+// the Windows 7 era added (task bar progress, notification area).
+OsVersion GetOsVersion();
+
+// Free-running tick counter (the time-stamp counter where the processor has one).
+uint64_t ReadTickCounter();
+
+enum class PriorityLevel : uint8_t { Normal, High, Realtime };
+
+// Process-wide priority class (the generic engine and the surface test raise it
+// around disk I/O). Where the rights are missing nothing changes; no result differs.
+void SetProcessPriority(PriorityLevel level);
+PriorityLevel GetProcessPriority();
+
+// Priority of the calling thread.
+enum class ThreadPriority : int8_t { Lowest = -2, BelowNormal = -1, Normal = 0, Highest = 2, TimeCritical = 15 };
+void SetThreadPriority(ThreadPriority priority);
+ThreadPriority GetThreadPriority();
+
+void SleepMilliseconds(uint32_t ms);
+
+}  // namespace kv::platform

@@ -1,0 +1,251 @@
+#include "platform/linux/LinuxDevice.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <scsi/sg.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/AlignedBuffer.h"
+
+namespace kv::platform {
+
+namespace {
+
+constexpr uint8_t kCheckCondition = 0x02;
+constexpr unsigned kHostTimeout = 0x03;     // DID_TIME_OUT
+constexpr unsigned kDriverTimeout = 0x06;   // DRIVER_TIMEOUT
+
+class LinuxDevice final : public IDevice {
+public:
+    LinuxDevice(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+        int lbs = 0;
+        if (ioctl(fd_, BLKSSZGET, &lbs) == 0 && lbs > 0) logicalBlock_ = static_cast<uint32_t>(lbs);
+    }
+    ~LinuxDevice() override { ::close(fd_); }
+
+    bool isOpen() const override { return true; }
+    uint32_t openError() const override { return 0; }
+
+    uint32_t lengthBytes(uint64_t& bytes) override {
+        return ioctl(fd_, BLKGETSIZE64, &bytes) == 0 ? 0 : static_cast<uint32_t>(errno);
+    }
+
+    // sda -> 0, sdb -> 1, sdaa -> 26: the N that Windows would give.
+    uint32_t deviceNumber(int32_t& number) override {
+        const auto slash = path_.rfind('/');
+        const std::string name = path_.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (name.size() < 3 || name.rfind("sd", 0) != 0) return kErrorNotSupported;
+        int32_t n = 0;
+        for (size_t i = 2; i < name.size(); ++i) {
+            if (name[i] < 'a' || name[i] > 'z') return kErrorNotSupported;
+            n = n * 26 + (name[i] - 'a' + 1);
+        }
+        number = n - 1;
+        return 0;
+    }
+
+    uint32_t read(void* buffer, int64_t& pos, uint32_t length, uint32_t& transferred) override {
+        transferred = 0;
+        if (pos < 0) return kErrorInvalid;
+        if (Direct(buffer, pos, length)) return PreadAll(buffer, pos, length, transferred);
+        // Cover the request with whole logical blocks in an aligned bounce buffer.
+        const uint64_t start = static_cast<uint64_t>(pos) / logicalBlock_ * logicalBlock_;
+        const uint64_t end = (static_cast<uint64_t>(pos) + length + logicalBlock_ - 1) / logicalBlock_ * logicalBlock_;
+        AlignedBuffer bounce(end - start);
+        uint32_t got = 0;
+        const uint32_t rc = PreadAll(bounce.data(), static_cast<int64_t>(start), static_cast<uint32_t>(end - start), got);
+        const uint64_t skip = static_cast<uint64_t>(pos) - start;
+        const uint64_t usable = got > skip ? std::min<uint64_t>(got - skip, length) : 0;
+        std::memcpy(buffer, bounce.data() + skip, usable);
+        transferred = static_cast<uint32_t>(usable);
+        return rc;
+    }
+
+    uint32_t write(const void* buffer, int64_t& pos, uint32_t length, uint32_t& transferred) override {
+        transferred = 0;
+        if (pos < 0) {  // the seek fails: report a position that differs and write nothing
+            pos = -1;
+            return kErrorInvalid;
+        }
+        // Partial sectors would need a read-modify-write; nobody asks for one.
+        if (pos % logicalBlock_ != 0 || length % logicalBlock_ != 0) return kErrorInvalid;
+        const void* src = buffer;
+        AlignedBuffer bounce;
+        if (!IsAligned(buffer)) {
+            bounce = AlignedBuffer(length);
+            std::memcpy(bounce.data(), buffer, length);
+            src = bounce.data();
+        }
+        while (transferred < length) {
+            const ssize_t n = ::pwrite(fd_, static_cast<const uint8_t*>(src) + transferred, length - transferred,
+                                       pos + transferred);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return static_cast<uint32_t>(errno);
+            }
+            if (n == 0) return static_cast<uint32_t>(ENOSPC);
+            transferred += static_cast<uint32_t>(n);
+        }
+        return 0;
+    }
+
+    uint32_t verify(int64_t offset, uint32_t length) override {
+        if (offset < 0 || offset % logicalBlock_ != 0 || length % logicalBlock_ != 0) return kErrorInvalid;
+        if (length == 0) return 0;
+        if (useScsiVerify_) {
+            const uint64_t lba = static_cast<uint64_t>(offset) / logicalBlock_;
+            const uint32_t count = length / logicalBlock_;
+            uint8_t cdb[16] = {0x8F};  // VERIFY (16), BYTCHK 0: the drive checks its media, no transfer
+            for (int i = 0; i < 8; ++i) cdb[2 + i] = static_cast<uint8_t>(lba >> (56 - 8 * i));
+            for (int i = 0; i < 4; ++i) cdb[10 + i] = static_cast<uint8_t>(count >> (24 - 8 * i));
+            uint8_t sense[32] = {};
+            ScsiRequest req{cdb, 16, DataDirection::None, nullptr, 0, sense, sizeof sense, 60};
+            const ScsiReply r = scsi(req);
+            const bool noSgIo = r.error == ENOTTY || r.error == EINVAL || r.error == ENOSYS || r.error == EOPNOTSUPP;
+            const uint8_t key = SenseKey(sense);
+            const bool unsupported = r.error == 0 && r.scsiStatus == kCheckCondition && key == 0x05;
+            if (!noSgIo && !unsupported) {
+                if (r.error != 0) return r.error;
+                if (r.scsiStatus == 0) return 0;
+                return key == 0x06 ? 0 : static_cast<uint32_t>(EIO);  // unit attention is no media fault
+            }
+            useScsiVerify_ = false;  // no SG_IO or no VERIFY: read instead, from now on
+        }
+        if (scratch_.size() < length) scratch_ = AlignedBuffer(length);
+        uint32_t got = 0;
+        const uint32_t rc = PreadAll(scratch_.data(), offset, length, got);
+        if (rc == 0 && got < length) return static_cast<uint32_t>(EIO);
+        return rc;
+    }
+
+    ScsiReply scsi(const ScsiRequest& request) override {
+        ScsiReply reply;
+        sg_io_hdr_t hdr{};
+        hdr.interface_id = 'S';
+        hdr.dxfer_direction = request.direction == DataDirection::In    ? SG_DXFER_FROM_DEV
+                              : request.direction == DataDirection::Out ? SG_DXFER_TO_DEV
+                                                                        : SG_DXFER_NONE;
+        hdr.cmd_len = request.cdbLength;
+        hdr.cmdp = const_cast<uint8_t*>(request.cdb);
+        hdr.dxfer_len = request.direction == DataDirection::None ? 0 : request.dataLength;
+        hdr.dxferp = request.direction == DataDirection::None ? nullptr : request.data;
+        uint8_t localSense[64] = {};
+        hdr.sbp = request.sense ? request.sense : localSense;
+        hdr.mx_sb_len = request.sense ? request.senseLength : sizeof localSense;
+        hdr.timeout = request.timeoutSeconds * 1000;
+        if (ioctl(fd_, SG_IO, &hdr) < 0) {
+            reply.error = static_cast<uint32_t>(errno);
+            return reply;
+        }
+        if (hdr.host_status == kHostTimeout || (hdr.driver_status & 0x0F) == kDriverTimeout) {
+            reply.error = kErrorTimeout;
+            return reply;
+        }
+        // A transport failure without sense data: the command never reached the target.
+        if (hdr.host_status != 0 && hdr.sb_len_wr == 0) {
+            reply.error = static_cast<uint32_t>(EIO);
+            return reply;
+        }
+        reply.scsiStatus = hdr.status;
+        reply.dataTransferred = hdr.dxfer_len > static_cast<unsigned>(hdr.resid) ? hdr.dxfer_len - hdr.resid : 0;
+        return reply;
+    }
+
+    AtaReply ata(AtaPath path, AtaRequest& request) override {
+        AtaReply reply;
+        if (path != AtaPath::AtaPassThrough) {
+            reply.error = kErrorNotSupported;
+            return reply;
+        }
+        const uint8_t* r = request.registers;
+        const bool withData = request.dataIn && request.dataLength > 0;
+        // ATA PASS-THROUGH (16): PIO data-in or non-data; for non-data commands
+        // CK_COND asks for the returned registers (the status byte tells failure).
+        uint8_t cdb[16] = {0x85};
+        cdb[1] = withData ? (4 << 1) : (3 << 1);
+        cdb[2] = withData ? 0x0E : 0x20;
+        cdb[4] = r[0];   // features
+        cdb[6] = r[1];   // sector count
+        cdb[8] = r[2];   // LBA low
+        cdb[10] = r[3];  // LBA mid
+        cdb[12] = r[4];  // LBA high
+        cdb[13] = r[5];  // device
+        cdb[14] = r[6];  // command
+        uint8_t sense[32] = {};
+        ScsiRequest req{cdb, 16, withData ? DataDirection::In : DataDirection::None, request.data,
+                        withData ? request.dataLength : 0, sense, sizeof sense, 5};
+        const ScsiReply s = scsi(req);
+        reply.error = s.error;
+        reply.dataTransferred = s.dataTransferred;
+        if (s.error != 0) return reply;
+        // ATA status return descriptor (descriptor sense, code 0x09).
+        if ((sense[0] & 0x7F) == 0x72 && sense[8] == 0x09) {
+            const uint8_t* d = sense + 8;
+            const uint8_t regs[8] = {d[3], d[5], d[7], d[9], d[11], d[12], d[13], 0};
+            std::memcpy(reply.registers, regs, 8);
+            reply.registersValid = true;
+        }
+        const uint8_t key = SenseKey(sense);
+        const bool statusError = reply.registersValid && (reply.registers[6] & 0x01);
+        // Recovered error with ATA information is the CK_COND answer, not a failure.
+        if (statusError || (s.scsiStatus == kCheckCondition && key != 0x01 && key != 0x00)) reply.error = EIO;
+        return reply;
+    }
+
+    void rescanBus() override {}
+
+private:
+    static bool IsAligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % AlignedBuffer::kAlignment == 0; }
+
+    bool Direct(const void* buffer, int64_t pos, uint32_t length) const {
+        return IsAligned(buffer) && pos % logicalBlock_ == 0 && length % logicalBlock_ == 0;
+    }
+
+    static uint8_t SenseKey(const uint8_t* sense) {
+        const uint8_t code = sense[0] & 0x7F;
+        if (code == 0x72 || code == 0x73) return sense[1] & 0x0F;
+        if (code == 0x70 || code == 0x71) return sense[2] & 0x0F;
+        return 0;
+    }
+
+    uint32_t PreadAll(void* buffer, int64_t pos, uint32_t length, uint32_t& transferred) {
+        transferred = 0;
+        while (transferred < length) {
+            const ssize_t n = ::pread(fd_, static_cast<uint8_t*>(buffer) + transferred, length - transferred,
+                                      pos + transferred);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return static_cast<uint32_t>(errno);
+            }
+            if (n == 0) break;  // end of the device
+            transferred += static_cast<uint32_t>(n);
+        }
+        return 0;
+    }
+
+    int fd_;
+    std::string path_;
+    uint32_t logicalBlock_ = 512;
+    bool useScsiVerify_ = true;
+    AlignedBuffer scratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<IDevice> OpenLinuxDevice(const std::string& path, const OpenOptions& options) {
+    const int excl = options.exclusive ? O_EXCL : 0;
+    int fd = ::open(path.c_str(), O_RDWR | O_DIRECT | O_CLOEXEC | excl);
+    // A write-protected medium can still be read and verified.
+    if (fd < 0 && errno == EROFS && !options.exclusive) fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    // Files (images, fixtures) may live on a file system without O_DIRECT.
+    if (fd < 0 && errno == EINVAL) fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | excl);
+    if (fd < 0) return MakeUnopenedDevice(static_cast<uint32_t>(errno));
+    return std::make_unique<LinuxDevice>(fd, path);
+}
+
+}  // namespace kv::platform

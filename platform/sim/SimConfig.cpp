@@ -1,0 +1,121 @@
+#include "platform/sim/SimConfig.h"
+
+#include "platform/IniFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <sstream>
+
+namespace kv::platform::sim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trim(std::string s) {
+    const auto notSpace = [](unsigned char c) { return c > 32; };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    return s;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    std::string part;
+    while (std::getline(in, part, sep)) {
+        part = Trim(part);
+        if (!part.empty()) out.push_back(part);
+    }
+    return out;
+}
+
+bool ParseU64(const std::string& s, uint64_t& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+}  // namespace
+
+std::optional<std::vector<LbaRange>> ParseRanges(const std::string& text, bool withMicros) {
+    std::vector<LbaRange> out;
+    for (const auto& item : Split(text, ',')) {
+        LbaRange r;
+        std::string span = item;
+        if (withMicros) {
+            const auto colon = item.find(':');
+            uint64_t us = 0;
+            if (colon == std::string::npos || !ParseU64(Trim(item.substr(colon + 1)), us)) return std::nullopt;
+            r.micros = static_cast<uint32_t>(us);
+            span = Trim(item.substr(0, colon));
+        }
+        const auto dash = span.find('-');
+        if (dash == std::string::npos) {
+            if (!ParseU64(span, r.first)) return std::nullopt;
+            r.last = r.first;
+        } else if (!ParseU64(Trim(span.substr(0, dash)), r.first) || !ParseU64(Trim(span.substr(dash + 1)), r.last) ||
+                   r.last < r.first) {
+            return std::nullopt;
+        }
+        out.push_back(r);
+    }
+    std::sort(out.begin(), out.end(), [](const LbaRange& a, const LbaRange& b) { return a.first < b.first; });
+    return out;
+}
+
+SimFile LoadSimFile(const std::string& path) {
+    SimFile file;
+    IniFile ini(path);
+    if (!ini.loaded()) {
+        file.error = "cannot read the simulated drives file " + path;
+        return file;
+    }
+    const fs::path base = fs::absolute(fs::path(path)).parent_path();
+    for (const auto& section : ini.SectionNames()) {
+        SimDiskConfig d;
+        d.section = section;
+        for (const auto& k : ini.KeyNames(section)) {
+            std::string key = k;
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+            d.values[key] = ini.ReadString(section, k, "");
+        }
+        auto get = [&](const char* key, const std::string& def) {
+            auto it = d.values.find(key);
+            return it == d.values.end() ? def : it->second;
+        };
+        auto fail = [&](const std::string& what) {
+            file.error = "[" + d.section + "]: " + what;
+            file.disks.clear();
+        };
+        d.descriptor.path = get("path", "sim:" + d.section);
+        d.descriptor.displayName = get("name", "");
+        d.descriptor.busCode = get("bus", "SIM");
+        d.descriptor.hardwareIds = Split(get("hardware_ids", ""), ';');
+        for (const char* key : {"controller", "controller2", "controller3"}) {
+            auto it = d.values.find(key);
+            if (it == d.values.end()) break;
+            if (it->second == "unreadable")
+                d.descriptor.ancestorCompatibleIds.emplace_back(std::nullopt);
+            else
+                d.descriptor.ancestorCompatibleIds.emplace_back(Split(it->second, ';'));
+        }
+        d.kind = get("kind", "generic");
+        uint64_t v = 0;
+        if (!ParseU64(get("sector_size", "512"), v) || v == 0 || v % 512 != 0) return fail("bad sector_size"), file;
+        d.sectorSize = static_cast<uint32_t>(v);
+        if (!ParseU64(get("sectors", "0"), d.sectors)) return fail("bad sectors"), file;
+        const std::string image = get("image", "");
+        if (!image.empty()) d.image = (fs::path(image).is_absolute() ? fs::path(image) : base / image).string();
+        auto bad = ParseRanges(get("bad", ""), false);
+        auto slow = ParseRanges(get("slow", ""), true);
+        if (!bad) return fail("bad 'bad' list"), file;
+        if (!slow) return fail("bad 'slow' list"), file;
+        d.bad = std::move(*bad);
+        d.slow = std::move(*slow);
+        file.disks.push_back(std::move(d));
+    }
+    return file;
+}
+
+}  // namespace kv::platform::sim

@@ -1,0 +1,43 @@
+// Simulated drives: a description file (see README.md beside this file) read
+// into one record per drive.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Device.h"
+
+namespace kv::platform::sim {
+
+struct LbaRange {
+    uint64_t first = 0;
+    uint64_t last = 0;  // inclusive
+    uint32_t micros = 0;  // slow ranges: extra time per command touching the range
+};
+
+struct SimDiskConfig {
+    std::string section;
+    DiskDescriptor descriptor;
+    std::string image;           // absolute path; empty: a null drive that reads zeros
+    uint64_t sectors = 0;
+    uint32_t sectorSize = 512;
+    std::vector<LbaRange> bad;   // sorted by first
+    std::vector<LbaRange> slow;  // sorted by first
+    std::string kind = "generic";  // command personality
+    std::map<std::string, std::string> values;  // every key of the section, for the personalities
+};
+
+struct SimFile {
+    std::vector<SimDiskConfig> disks;
+    std::string error;  // empty when the file was read
+};
+
+SimFile LoadSimFile(const std::string& path);
+
+// "100, 200-210" and "300-310:20000" forms.
+std::optional<std::vector<LbaRange>> ParseRanges(const std::string& text, bool withMicros);
+
+}  // namespace kv::platform::sim

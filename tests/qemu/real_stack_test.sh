@@ -1,0 +1,306 @@
+#!/usr/bin/env bash
+# Real-stack test: boots a QEMU guest (TCG) with three emulated drives and
+# checks what the Linux storage stack, the peer tools and kelvora-cli see.
+#
+# Usage: real_stack_test.sh BUILD_DIR
+#   Uses BUILD_DIR/kelvora-cli-static (or $KELVORA_CLI_STATIC) as the guest's
+#   kelvora-cli. Caches the guest kernel and initramfs in BUILD_DIR/qemu-guest
+#   and leaves the last run's logs there (last-output.txt, last-console.log).
+#
+# Exit status: 0 pass, 1 fail, 77 skip (no qemu-system-x86_64 or no kernel
+# package).
+set -euo pipefail
+
+readonly SKIP=77
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+readonly HERE
+
+# Drives attached to the guest.
+readonly SATA_MODEL="KELVORA SATA TEST"
+readonly SATA_SERIAL="KVSATA0001"
+readonly SCSI_VENDOR="KELVORA"
+readonly SCSI_PRODUCT="SCSI TEST DISK"
+readonly SCSI_SERIAL="KVSCSI0001"
+readonly SCSI_VER="1.23"
+readonly USB_SERIAL="KVUSB00001"
+# QEMU's usb-storage answers INQUIRY with these.
+readonly USB_VENDOR="QEMU"
+readonly USB_PRODUCT="QEMU HARDDISK"
+# Sectors (512 bytes): reads fail with EIO / ENODATA in QEMU's blkdebug layer.
+readonly BAD_EIO=2048
+readonly BAD_ENODATA=4096
+# A readable sector in another 4 KiB page, holding a text per image.
+readonly GOOD_SECTOR=2047
+
+[[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+BUILD_DIR=$(cd "$1" && pwd)
+
+if ! command -v qemu-system-x86_64 >/dev/null 2>&1; then
+    echo "SKIP: qemu-system-x86_64 not installed (apt-get install qemu-system-x86)"
+    exit "$SKIP"
+fi
+command -v python3 >/dev/null 2>&1 || { echo "FAIL: python3 is needed on the host" >&2; exit 1; }
+
+CLI=${KELVORA_CLI_STATIC:-$BUILD_DIR/kelvora-cli-static}
+if [[ ! -f $CLI ]]; then
+    echo "FAIL: $CLI not found (build the kelvora-cli-static target)" >&2
+    exit 1
+fi
+
+GUEST_DIR=$BUILD_DIR/qemu-guest
+mkdir -p "$GUEST_DIR"
+t0=$(date +%s)
+
+rc=0
+"$HERE/build-initramfs.sh" "$GUEST_DIR" "$CLI" || rc=$?
+if [[ $rc -eq $SKIP ]]; then
+    echo "SKIP: guest kernel or tools unavailable"
+    exit "$SKIP"
+elif [[ $rc -ne 0 ]]; then
+    echo "FAIL: build-initramfs.sh exited $rc" >&2
+    exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-real-stack.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# Sparse 64 MiB images, each with its own text in GOOD_SECTOR.
+make_image() {
+    truncate -s 64M "$1"
+    printf '%s' "$2" | dd of="$1" bs=512 seek="$GOOD_SECTOR" conv=notrunc status=none
+}
+make_image "$work/sata.img" "KVTEXT-SATA-$GOOD_SECTOR"
+make_image "$work/scsi.img" "KVTEXT-SCSI-$GOOD_SECTOR"
+make_image "$work/usb.img" "KVTEXT-USB-$GOOD_SECTOR"
+
+{
+    echo "BAD_EIO=$BAD_EIO"
+    echo "BAD_ENODATA=$BAD_ENODATA"
+    echo "GOOD_SECTOR=$GOOD_SECTOR"
+    cat "$HERE/guest-real-stack.sh"
+} >"$work/test.sh"
+
+OUT=$GUEST_DIR/last-output.txt
+rc=0
+"$HERE/run-guest.sh" --kernel-dir "$GUEST_DIR" --script "$work/test.sh" --timeout 240 \
+    --console-log "$GUEST_DIR/last-console.log" \
+    --ahci "$work/sata.img:model=$SATA_MODEL,serial=$SATA_SERIAL" \
+    --scsi "$work/scsi.img:vendor=$SCSI_VENDOR,product=$SCSI_PRODUCT,serial=$SCSI_SERIAL,ver=$SCSI_VER" \
+    --usb "$work/usb.img:serial=$USB_SERIAL" \
+    --blkdebug-sectors "ahci=$BAD_EIO:5" \
+    --blkdebug-sectors "scsi=$BAD_EIO:5,$BAD_ENODATA:61" \
+    >"$OUT" || rc=$?
+if [[ $rc -eq $SKIP ]]; then
+    echo "SKIP: qemu-system-x86_64 not usable"
+    exit "$SKIP"
+elif [[ $rc -ne 0 && $rc -ne 3 ]]; then
+    echo "FAIL: run-guest.sh exited $rc; guest output so far:" >&2
+    cat "$OUT" >&2
+    exit 1
+fi
+
+# ------------------------------------------------------------- helpers ----
+
+passed=0
+failed=0
+pass() { echo "PASS: $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+
+# Sections are found by their header "=== ROLE COMMAND ===", compared exactly
+# once every /dev/sdX name in it is written as /dev/sdX (names change
+# between boots). Lines such as smartctl's "=== START OF ... ===" are not
+# headers: a header names a role.
+# shellcheck disable=SC2016  # awk program, not shell
+AWK_SECTIONS='
+    function header(line) {
+        gsub(/\/dev\/sd[a-z]+/, "/dev/sdX", line)
+        return line
+    }
+    /^=== (all|sata|scsi|usb) / { insec = (header($0) == h); next }
+    /^--- rc=[0-9]+ ---$/ {
+        if (insec) { rc = $0; gsub(/[^0-9]/, "", rc); found = 1 }
+        insec = 0
+        next
+    }
+    insec && !want_rc { print }
+    END { if (want_rc) print (found ? rc : "none") }
+'
+
+# Body of section ROLE COMMAND (without its "--- rc=N ---" line).
+section() {
+    awk -v h="=== $1 $2 ===" -v want_rc=0 "$AWK_SECTIONS" "$OUT"
+}
+
+# Exit status recorded for section ROLE COMMAND, or "none".
+section_rc() {
+    awk -v h="=== $1 $2 ===" -v want_rc=1 "$AWK_SECTIONS" "$OUT"
+}
+
+# The guest's sg_raw READ(10) command line for one block at LBA $1.
+read10_cmd() {
+    local lba
+    lba=$(printf '%08x' "$1")
+    echo "sg_raw -r 512 -o /dev/null /dev/sdX 28 00 ${lba:0:2} ${lba:2:2} ${lba:4:2} ${lba:6:2} 00 00 01 00"
+}
+
+# expect_line ROLE CMD ERE DESCRIPTION: some line of the section matches ERE.
+expect_line() {
+    if section "$1" "$2" | grep -Eq -- "$3"; then
+        pass "$4"
+    else
+        fail "$4 (no line matching '$3' under '$1 $2')"
+    fi
+}
+
+expect_rc() {
+    local got
+    got=$(section_rc "$1" "$2")
+    if [[ $got == "$3" ]]; then
+        pass "$4"
+    else
+        fail "$4 (exit status $got, expected $3)"
+    fi
+}
+
+expect_rc_nonzero() {
+    local got
+    got=$(section_rc "$1" "$2")
+    if [[ $got =~ ^[0-9]+$ && $got -ne 0 ]]; then
+        pass "$3"
+    else
+        fail "$3 (exit status $got, expected non-zero)"
+    fi
+}
+
+# ------------------------------------------------- stack / peer checks ----
+
+check_guest_stack() {
+    # One disk per role was found by sysfs vendor/model.
+    expect_line all "roles" '^sata=sd[a-z]+ scsi=sd[a-z]+ usb=sd[a-z]+$' \
+        "guest found the SATA, SCSI and USB disks by sysfs vendor/model"
+    expect_line all "disks" '/ata[0-9]+/host[0-9]+/.*/block/sd[a-z]+$' \
+        "SATA disk sits under an ata port in sysfs"
+    expect_line all "disks" '/virtio[0-9]+/host[0-9]+/.*/block/sd[a-z]+$' \
+        "SCSI disk sits under a virtio device in sysfs"
+    expect_line all "disks" '/usb[0-9]+/.*/host[0-9]+/.*/block/sd[a-z]+$' \
+        "USB disk sits under a USB bus in sysfs"
+    expect_line all "pci" 'class=0x010601 .*driver=ahci$' "AHCI controller (class 010601) bound to ahci"
+    expect_line all "pci" 'class=0x010000 id=0x1af4:.*driver=virtio-pci$' \
+        "virtio-scsi controller (class 010000) bound to virtio-pci"
+    expect_line all "pci" 'class=0x0c0330 .*driver=xhci_hcd$' "xHCI controller (class 0c0330) bound to xhci_hcd"
+
+    # smartctl on the SATA disk (SAT through SG_IO).
+    expect_line sata "smartctl -i -A -H /dev/sdX" "^Device Model: +$SATA_MODEL\$" "smartctl sees the SATA model"
+    expect_line sata "smartctl -i -A -H /dev/sdX" "^Serial Number: +$SATA_SERIAL\$" "smartctl sees the SATA serial"
+    expect_line sata "smartctl -i -A -H /dev/sdX" '^SMART overall-health self-assessment test result: PASSED' \
+        "smartctl reads the SATA SMART health status"
+    expect_line sata "smartctl -i -A -H /dev/sdX" '^ +9 Power_On_Hours ' "smartctl reads SATA SMART attributes"
+    expect_rc sata "smartctl -i -A -H /dev/sdX" 0 "smartctl -i -A -H on the SATA disk exits 0"
+    expect_line sata "smartctl -d sat,12 -r ioctl -i /dev/sdX" '\[ata pass-through\(12\): a1 ' "smartctl sends ATA PASS-THROUGH(12)"
+    expect_line sata "smartctl -d sat,12 -r ioctl -i /dev/sdX" "^Device Model: +$SATA_MODEL\$" "IDENTIFY through ATA PASS-THROUGH(12) works"
+    expect_line sata "smartctl -d sat,16 -r ioctl -i /dev/sdX" '\[ata pass-through\(16\): 85 ' "smartctl sends ATA PASS-THROUGH(16)"
+    expect_line sata "smartctl -d sat,16 -r ioctl -i /dev/sdX" "^Device Model: +$SATA_MODEL\$" "IDENTIFY through ATA PASS-THROUGH(16) works"
+    expect_line sata "sg_inq /dev/sdX" '^ Vendor identification: ATA *$' "libata answers INQUIRY with vendor ATA"
+    expect_line sata "sg_inq /dev/sdX" "^ Unit serial number: $SATA_SERIAL *\$" "libata reports the SATA serial in VPD 0x80"
+    expect_line sata "sg_inq -p 0x83 /dev/sdX" "vendor specific: $SATA_MODEL +$SATA_SERIAL" \
+        "libata's T10 vendor designator holds model and serial"
+
+    # sg_inq / smartctl on the virtio-scsi disk.
+    expect_line scsi "sg_inq /dev/sdX" "^ Vendor identification: $SCSI_VENDOR *\$" "sg_inq sees the SCSI vendor"
+    expect_line scsi "sg_inq /dev/sdX" "^ Product identification: $SCSI_PRODUCT *\$" "sg_inq sees the SCSI product"
+    expect_line scsi "sg_inq /dev/sdX" "^ Product revision level: $SCSI_VER\$" "sg_inq sees the SCSI revision"
+    expect_line scsi "sg_inq -p 0x83 /dev/sdX" "vendor specific: $SCSI_SERIAL\$" "SCSI device identification page holds the serial"
+    expect_line scsi "sg_vpd -p sn /dev/sdX" "Unit serial number: $SCSI_SERIAL\$" "SCSI unit serial number page"
+    expect_line scsi "smartctl -i -A -H /dev/sdX" "^Vendor: +$SCSI_VENDOR\$" "smartctl sees the SCSI vendor"
+    expect_line scsi "smartctl -i -A -H /dev/sdX" "^Serial number: +$SCSI_SERIAL\$" "smartctl sees the SCSI serial"
+
+    # USB mass storage.
+    expect_line usb "sg_inq /dev/sdX" "^ Vendor identification: $USB_VENDOR *\$" "sg_inq sees the USB disk's vendor"
+    expect_line usb "sg_inq /dev/sdX" "^ Product identification: $USB_PRODUCT *\$" "sg_inq sees the USB disk's product"
+    expect_line usb "sg_inq /dev/sdX" "^ Unit serial number: $USB_SERIAL\$" "USB disk reports its serial"
+    expect_line usb "smartctl -d scsi -i -A -H /dev/sdX" "^Serial number: +$USB_SERIAL\$" "smartctl -d scsi reads the USB disk"
+    expect_rc_nonzero usb "smartctl -d sat -i /dev/sdX" "QEMU's USB disk rejects ATA pass-through"
+
+    # Data path and bad sectors.
+    expect_line sata "read-text $GOOD_SECTOR /dev/sdX" "^KVTEXT-SATA-$GOOD_SECTOR\$" "SATA disk returns the image's data"
+    expect_line scsi "read-text $GOOD_SECTOR /dev/sdX" "^KVTEXT-SCSI-$GOOD_SECTOR\$" "SCSI disk returns the image's data"
+    expect_line usb "read-text $GOOD_SECTOR /dev/sdX" "^KVTEXT-USB-$GOOD_SECTOR\$" "USB disk returns the image's data"
+    expect_rc_nonzero sata "dd if=/dev/sdX of=/dev/null bs=512 skip=$BAD_EIO count=1 iflag=direct" "SATA bad sector read fails"
+    expect_rc sata "dd if=/dev/sdX of=/dev/null bs=512 skip=$GOOD_SECTOR count=1 iflag=direct" 0 "SATA good sector reads"
+    expect_rc_nonzero scsi "dd if=/dev/sdX of=/dev/null bs=512 skip=$BAD_EIO count=1 iflag=direct" "SCSI EIO sector read fails"
+    expect_line scsi "dd if=/dev/sdX of=/dev/null bs=512 skip=$BAD_ENODATA count=1 iflag=direct" 'No data available' \
+        "SCSI ENODATA sector read fails with ENODATA (medium error)"
+    expect_rc scsi "dd if=/dev/sdX of=/dev/null bs=512 skip=$GOOD_SECTOR count=1 iflag=direct" 0 "SCSI good sector reads"
+    expect_line sata "$(read10_cmd "$BAD_EIO")" 'Sense key: Aborted Command' \
+        "SATA bad sector: READ(10) through SG_IO ends in ABORTED COMMAND"
+    expect_line scsi "$(read10_cmd "$BAD_EIO")" 'Sense key: Aborted Command' \
+        "SCSI EIO sector: ABORTED COMMAND"
+    expect_line scsi "$(read10_cmd "$BAD_ENODATA")" 'Sense key: Medium Error' \
+        "SCSI ENODATA sector: MEDIUM ERROR"
+    expect_line scsi "$(read10_cmd "$BAD_ENODATA")" 'Unrecovered read error' \
+        "SCSI ENODATA sector: UNRECOVERED READ ERROR"
+    expect_line all "dmesg-io-errors" "critical medium error, dev sd[a-z]+, sector $BAD_ENODATA " \
+        "kernel logs the medium error"
+}
+
+# ------------------------------------------------ kelvora-cli checks ----
+# Checks of kelvora-cli's own output. Extend here (identify, SMART,
+# features...) as the program grows.
+
+# JSON of `kelvora-cli list --json` is an array of objects; for each model
+# text given, some entry holds it in one of its string values.
+json_list_has_models() {
+    section all "kelvora-cli list --json" | python3 -c '
+import json, sys
+
+def strings(v):
+    if isinstance(v, str):
+        yield v
+    elif isinstance(v, dict):
+        for x in v.values():
+            yield from strings(x)
+    elif isinstance(v, list):
+        for x in v:
+            yield from strings(x)
+
+try:
+    data = json.load(sys.stdin)
+except ValueError as e:
+    print(f"  not JSON: {e}")
+    sys.exit(1)
+if not isinstance(data, list) or not all(isinstance(e, dict) for e in data):
+    print("  not an array of objects")
+    sys.exit(1)
+ok = True
+for model in sys.argv[1:]:
+    hits = [e for e in data if any(model in s for s in strings(e))]
+    if len(hits) != 1:
+        print(f"  {len(hits)} entries mention {model!r}")
+        ok = False
+sys.exit(0 if ok else 1)
+' "$@"
+}
+
+check_kelvora_cli() {
+    expect_rc all "kelvora-cli list --json" 0 "kelvora-cli list --json exits 0"
+    if json_list_has_models "$SATA_MODEL" "$SCSI_PRODUCT" "$USB_PRODUCT"; then
+        pass "kelvora-cli list --json is an array holding the SATA, SCSI and USB disks"
+    else
+        fail "kelvora-cli list --json: array with the three disks (output under 'all kelvora-cli list --json')"
+    fi
+}
+
+# ----------------------------------------------------------------- run ----
+
+check_guest_stack
+check_kelvora_cli
+
+t1=$(date +%s)
+echo "real-stack test: $passed checks passed, $failed checks failed, $((t1 - t0)) s" \
+    "(guest output: $OUT)"
+if [[ $failed -ne 0 ]]; then
+    echo "---- guest output ----"
+    cat "$OUT"
+    exit 1
+fi
+exit 0

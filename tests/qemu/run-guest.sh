@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# Boots the test guest under QEMU (TCG), runs a shell script in it and prints
+# the script's output on stdout.
+#
+# Usage: run-guest.sh --kernel-dir DIR --script FILE [drives] [options]
+#   --kernel-dir DIR       holds vmlinuz and initramfs.cpio.gz (build-initramfs.sh)
+#   --script FILE          shell script run in the guest as /test.sh (busybox sh)
+#   --ahci IMG[:model=M,serial=S]
+#                          SATA disk on an ICH9 AHCI controller (ide-hd)
+#   --scsi IMG[:vendor=V,product=P,serial=S,ver=R]
+#                          disk on a virtio-scsi controller (scsi-hd)
+#   --usb IMG[:serial=S]   USB mass storage disk on an xHCI controller
+#   --blkdebug-sectors TARGET=LIST
+#                          failing reads on the ahci or scsi disk; LIST is
+#                          SECTOR[:ERRNO][,SECTOR[:ERRNO]...] in 512-byte
+#                          sectors, ERRNO 5 (EIO, default) or 61 (ENODATA).
+#                          May be given once per target.
+#   --timeout SECONDS      default 300
+#   --console-log FILE     keep the kernel console log here
+#   --smp N / --mem MIB    default 2 / 1024
+#   --keep-dir DIR         keep the serial logs and initrd in DIR
+#
+# Exit status: 0 success; 2 usage error; 3 the guest script exited non-zero
+# (its output is still printed); 4 the output markers are missing;
+# 124 timeout; 77 qemu-system-x86_64 not installed.
+set -euo pipefail
+
+die() { echo "run-guest: $*" >&2; exit 2; }
+
+kernel_dir=
+script=
+ahci=
+scsi=
+usb=
+timeout_s=300
+console_log=
+smp=2
+mem=1024
+keep_dir=
+declare -A bad=()
+
+while [[ $# -gt 0 ]]; do
+    opt=$1
+    [[ $# -ge 2 ]] || die "option $opt needs a value"
+    case $opt in
+    --kernel-dir) kernel_dir=$2 ;;
+    --script) script=$2 ;;
+    --ahci) ahci=$2 ;;
+    --scsi) scsi=$2 ;;
+    --usb) usb=$2 ;;
+    --blkdebug-sectors)
+        tgt=${2%%=*}
+        [[ $tgt == ahci || $tgt == scsi ]] || die "--blkdebug-sectors: target must be ahci or scsi"
+        [[ $2 == *=* ]] || die "--blkdebug-sectors: expected TARGET=LIST"
+        [[ ${2#*=} =~ ^[0-9]+(:[0-9]+)?(,[0-9]+(:[0-9]+)?)*$ ]] ||
+            die "--blkdebug-sectors: LIST must be SECTOR[:ERRNO][,...]"
+        bad[$tgt]=${2#*=}
+        ;;
+    --timeout) timeout_s=$2 ;;
+    --console-log) console_log=$2 ;;
+    --smp) smp=$2 ;;
+    --mem) mem=$2 ;;
+    --keep-dir) keep_dir=$2 ;;
+    *) die "unknown option $opt" ;;
+    esac
+    shift 2
+done
+
+[[ -n $kernel_dir && -n $script ]] || die "--kernel-dir and --script are required"
+[[ -f $kernel_dir/vmlinuz && -f $kernel_dir/initramfs.cpio.gz ]] ||
+    die "no vmlinuz/initramfs.cpio.gz in $kernel_dir"
+[[ -f $script ]] || die "script not found: $script"
+[[ $timeout_s =~ ^[0-9]+$ ]] || die "--timeout needs a number of seconds"
+command -v qemu-system-x86_64 >/dev/null 2>&1 || {
+    echo "run-guest: qemu-system-x86_64 not installed" >&2
+    exit 77
+}
+
+if [[ -n $keep_dir ]]; then
+    mkdir -p "$keep_dir"
+    tmp=$(cd "$keep_dir" && pwd)
+else
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-guest.XXXXXX")
+    trap 'rm -rf "$tmp"' EXIT
+fi
+
+# Extra archive with the test script, appended to the initramfs.
+mkdir -p "$tmp/scriptroot"
+install -m 0755 "$script" "$tmp/scriptroot/test.sh"
+if command -v cpio >/dev/null 2>&1; then
+    (cd "$tmp/scriptroot" && echo test.sh | cpio --quiet -o -H newc -R 0:0) | gzip -1 >"$tmp/script.cpio.gz"
+else
+    (cd "$tmp/scriptroot" && echo test.sh | busybox cpio -o -H newc -R 0:0) | gzip -1 >"$tmp/script.cpio.gz"
+fi
+cat "$kernel_dir/initramfs.cpio.gz" "$tmp/script.cpio.gz" >"$tmp/initrd.cpio.gz"
+
+# QEMU option values: a comma inside a value is written twice.
+qesc() { printf '%s' "${1//,/,,}"; }
+
+# IMG[:k=v,k=v] -> image path in $img, properties in $props ("k=v,..." escaped)
+split_drive() {
+    local spec=$1 kv k v
+    img=${spec%%:*}
+    props=
+    [[ -f $img ]] || die "image not found: $img"
+    [[ $spec == *:* ]] || return 0
+    local IFS=,
+    for kv in ${spec#*:}; do
+        [[ $kv == *=* ]] || die "bad drive property '$kv' in $spec"
+        k=${kv%%=*}
+        v=${kv#*=}
+        props+=",$k=$(qesc "$v")"
+    done
+}
+
+# file= value of a drive, through blkdebug when bad sectors are asked for.
+drive_file() {
+    local target=$1 image=$2
+    if [[ -z ${bad[$target]:-} ]]; then
+        printf 'file=%s' "$(qesc "$image")"
+        return 0
+    fi
+    local conf=$tmp/blkdebug-$target.conf item sector errno
+    : >"$conf"
+    local IFS=,
+    for item in ${bad[$target]}; do
+        sector=${item%%:*}
+        errno=5
+        [[ $item == *:* ]] && errno=${item#*:}
+        printf '[inject-error]\nevent = "read_aio"\nsector = "%s"\nerrno = "%s"\nonce = "off"\n\n' \
+            "$sector" "$errno" >>"$conf"
+    done
+    printf 'file=blkdebug:%s:%s' "$(qesc "$conf")" "$(qesc "$image")"
+}
+
+args=(
+    -accel tcg -machine pc -cpu max -smp "$smp" -m "$mem"
+    -nodefaults -no-user-config -display none -vga none -no-reboot
+    -kernel "$kernel_dir/vmlinuz" -initrd "$tmp/initrd.cpio.gz"
+    -serial "file:$tmp/console.log" -serial "file:$tmp/output.log"
+)
+ndisks=0
+img=
+props=
+if [[ -n $ahci ]]; then
+    split_drive "$ahci"
+    args+=(-device "ich9-ahci,id=ahci"
+        -drive "if=none,id=dahci,format=raw,$(drive_file ahci "$img")"
+        -device "ide-hd,bus=ahci.0,drive=dahci$props")
+    ndisks=$((ndisks + 1))
+fi
+if [[ -n $scsi ]]; then
+    split_drive "$scsi"
+    args+=(-device "virtio-scsi-pci,id=vs"
+        -drive "if=none,id=dscsi,format=raw,$(drive_file scsi "$img")"
+        -device "scsi-hd,bus=vs.0,drive=dscsi$props")
+    ndisks=$((ndisks + 1))
+fi
+if [[ -n $usb ]]; then
+    split_drive "$usb"
+    args+=(-device "qemu-xhci,id=xhci"
+        -drive "if=none,id=dusb,format=raw,file=$(qesc "$img")"
+        -device "usb-storage,bus=xhci.0,drive=dusb$props")
+    ndisks=$((ndisks + 1))
+fi
+args+=(-append "console=ttyS0 panic=-1 loglevel=6 kelvora.disks=$ndisks kelvora.out=ttyS1")
+
+start=$(date +%s.%N)
+rc=0
+timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 "${args[@]}" </dev/null || rc=$?
+end=$(date +%s.%N)
+elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
+echo "run-guest: qemu ran ${elapsed}s (exit $rc)" >&2
+
+if [[ -n $console_log ]]; then
+    cp "$tmp/console.log" "$console_log"
+fi
+
+show_console_tail() {
+    echo "run-guest: last console lines:" >&2
+    tail -n 40 "$tmp/console.log" >&2 || true
+}
+
+if [[ $rc -eq 124 || $rc -eq 137 ]]; then
+    echo "run-guest: timeout after ${timeout_s}s" >&2
+    show_console_tail
+    exit 124
+fi
+
+out=$tmp/output.log
+if ! grep -q '^@@KELVORA-OUTPUT-BEGIN@@' "$out" || ! grep -q '^@@KELVORA-OUTPUT-END rc=[0-9]*@@' "$out"; then
+    echo "run-guest: output markers missing (qemu exit $rc)" >&2
+    show_console_tail
+    exit 4
+fi
+sed -n '/^@@KELVORA-OUTPUT-BEGIN@@/,/^@@KELVORA-OUTPUT-END rc=[0-9]*@@/{/^@@KELVORA-OUTPUT-/d;p}' "$out"
+guest_rc=$(sed -n 's/^@@KELVORA-OUTPUT-END rc=\([0-9]*\)@@.*/\1/p' "$out" | head -n1)
+if [[ $guest_rc != 0 ]]; then
+    echo "run-guest: guest script exited $guest_rc" >&2
+    exit 3
+fi
+exit 0

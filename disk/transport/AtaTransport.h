@@ -39,6 +39,15 @@ struct TaskFile {
 
 inline constexpr uint32_t kSectorBytes = 512;
 
+// Command bytes the transports look at: IDENTIFY gets the identity sentinel
+// (and the bus rescans), the vendor command a status check.
+inline constexpr uint8_t kCmdIdentify = 0xEC;
+inline constexpr uint8_t kCmdSmart = 0xB0;
+inline constexpr uint8_t kCmdVendorPower = 0xFB;
+// Written into the first data byte before IDENTIFY; still there afterwards
+// means the drive sent no identity.
+inline constexpr uint8_t kIdentitySentinel = 0xCF;
+
 // The transport a DiskType code uses; nullopt when the code has none.
 std::optional<Transport> TransportForDiskType(uint32_t diskType);
 
@@ -64,13 +73,21 @@ struct WrappedCommand {
 WrappedCommand BuildWrappedCommand(Transport t, const TaskFile& tf, bool dataIn, uint32_t dataLength);
 bool IsScsiWrapped(Transport t);
 
+// Miniport control code of a command (0x1B0501..0x1B0509); nullopt for the
+// commands the miniport interface cannot carry (SET FEATURES, IDLE, ...).
+std::optional<uint32_t> MiniportControlCode(const TaskFile& tf);
+
 // Sends one command; data receives 512 bytes when dataIn. Returns the transport
 // error code: 0 success, the platform's code when the call failed, 1 when the
-// reply shows the command failed. Data is copied to the caller only on success.
+// reply shows the command failed or the transport cannot carry the command
+// (then no platform call is made). Data is copied to the caller only on success.
 // tf receives the returned registers where the transport gives them.
+// An IDENTIFY (command 0xEC) gets the identity sentinel; the bus is rescanned
+// before IDENTIFY on the SMART-driver and SCSI-wrapped transports and before
+// every miniport command but the two SMART reads.
 uint32_t Send(platform::IDevice& dev, Transport t, TaskFile& tf, bool dataIn, uint8_t* data);
 
-// Per-command functions with the identity sentinel and the bus rescans.
+// Per-command functions (buffers of 512 bytes, written only on success).
 uint32_t Identify(platform::IDevice& dev, Transport t, uint8_t* buffer512);
 uint32_t SmartReadData(platform::IDevice& dev, Transport t, uint8_t* buffer512);
 uint32_t SmartReadThresholds(platform::IDevice& dev, Transport t, uint8_t* buffer512);

@@ -1,0 +1,54 @@
+// The surface test's arithmetic: time classes, graph step widths, block
+// layout of a range, butterfly order and the erase pattern.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+// The block kind of a command that took mks microseconds: '0' below 5,000,
+// '1' below 10,000, '2' below 20,000, '3' below 50,000, '4' below 150,000,
+// '5' below 500,000, '6' from 500,000 on.
+char TimeClassKind(int64_t mks);
+
+// Graph step width in LBAs for a range of shiftLBA LBAs (never 0).
+int64_t GraphStepWidth(int64_t shiftLBA);
+
+// A range split into whole blocks and a partial last block.
+struct TBlockLayout {
+    int64_t StartLBA = 0, EndLBA = 0, SecNum = 0;
+    int64_t ShiftLBA = 0;  // LBAs in the range
+    int64_t LBA = 0;       // whole blocks
+    int64_t TruncLBA = 0;  // LBAs of the partial last block
+};
+TBlockLayout MakeBlockLayout(int64_t startLBA, int64_t endLBA, int64_t secNum);
+
+// Butterfly order: first block of the range, last, second, last but one ...
+class TButterfly {
+public:
+    TButterfly(int64_t startLBA, int64_t endLBA, int64_t secNum);
+    // Start LBA of the next block; advances.
+    int64_t Next();
+    // Start LBA of the block Next() will give.
+    int64_t Peek() const { return fReverse ? fBack : fFront; }
+
+private:
+    int64_t fStart, fEnd, fSecNum;
+    int64_t fFront, fBack;
+    bool fReverse = false;
+};
+
+// Fills buffer (sectors × sectorSize bytes) with the erase pattern of the
+// sectors from firstLBA on: '#' everywhere, "Kelvora" and nine blanks at byte
+// 16 and the LBA left-justified in 16 characters at byte 240 of each sector,
+// both as UTF-16LE.
+void BuildErasePattern(uint8_t* buffer, int64_t sectors, int64_t sectorSize, int64_t firstLBA);
+
+inline constexpr const char* kEraseMarker = "Kelvora         ";
+
+// Log lines.
+std::string SlowBlockLine(int64_t startLBA, int64_t ms);  // "Block start at N time Mms"
+std::string BadBlockLine(int64_t startLBA);               // "Bad block found, start LBA : N"
+
+}  // namespace kv

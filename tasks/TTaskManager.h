@@ -1,0 +1,114 @@
+// The one task manager: owns every task, keeps a FIFO queue per drive and runs
+// the scheduler that starts a drive's next task when the drive is free.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "disk/IDisk.h"
+#include "tasks/BlockClock.h"
+#include "tasks/Sleep.h"
+#include "tasks/TaskTypes.h"
+
+namespace kv {
+
+class ISurfaceTestView;
+class TTaskThread;
+class TTaskUpdater;
+class TTestTaskItem;
+
+// Makes the test window of a new surface task (created hidden).
+using SurfaceViewFactory = std::function<std::shared_ptr<ISurfaceTestView>(TTestTaskItem&)>;
+// Makes the worker of a task type other than the surface tests (self-tests, monitor).
+using WorkerFactory = std::function<std::unique_ptr<TTaskThread>(TTestTaskItem&)>;
+
+struct TTaskManagerOptions {
+    SleepFn sleep;                        // empty: real sleeps
+    std::shared_ptr<IBlockClock> clock;   // empty: the steady clock
+    uint32_t lockWaitMs = 5000;
+};
+
+class TTaskManager {
+public:
+    using Lock = std::unique_lock<std::recursive_timed_mutex>;
+
+    explicit TTaskManager(TTaskManagerOptions options = {});
+    ~TTaskManager();  // stops the scheduler, asks every worker to stop and waits for it
+    TTaskManager(const TTaskManager&) = delete;
+    TTaskManager& operator=(const TTaskManager&) = delete;
+
+    // Once, with the number of drives; starts the scheduler.
+    void SetupTaskQueue(int n);
+
+    // Null when the lock could not be taken.
+    TTestTaskItem* AddTask(const std::string& wo, const std::string& devDesc, DiskRef device, bool MStart,
+                           TTaskUpdater* upd, int DevNo, const std::string& TestType);
+    void StartTask(int i);
+    void DeleteTask(int i);
+    void PauseTask(int i);
+    void ResumeTask(int i);
+    void StopTask(int i);
+
+    TTestTaskItem* GetItem(int Index) const;
+    int Count() const;
+
+    int QueueLength() const { return FQueueLength.load(); }
+    size_t QueuedCount(int drive) const;
+    bool DevBusy(int d) const { return FDevBusy[d].load(); }
+    void SetDevBusy(int d, bool v) { FDevBusy[d].store(v); }
+    bool TestCritical(int d) const { return FTestCritical[d].load(); }
+    void SetTestCritical(int d, bool v) { FTestCritical[d].store(v); }
+    bool CriticalTestStarted() const { return FCriticalTestStarted.load(); }
+    void SetCriticalTestStarted(bool v) { FCriticalTestStarted.store(v); }
+    bool Active() const { return FActive.load(); }
+    // Deleted tasks of the drive whose workers have not wound down yet.
+    int WindingDown(int d) const { return FWindingDown[d].load(); }
+
+    // The lock (re-entrant), taken with the bounded wait; check owns_lock().
+    Lock TakeLock() const;
+
+    // Called by a worker at its end (under the lock): tksFinished unless the task
+    // was deleted, tsTerminated, the drive's marks cleared, a winding-down count released.
+    void WorkerEnded(TTestTaskItem& task, bool surfaceTest);
+
+    void SetSurfaceViewFactory(SurfaceViewFactory f) { fViewFactory = std::move(f); }
+    const SurfaceViewFactory& ViewFactory() const { return fViewFactory; }
+    void SetWorkerFactory(const std::string& code, WorkerFactory f) { fWorkerFactories[code] = std::move(f); }
+    WorkerFactory FindWorkerFactory(const std::string& code) const;
+    const SleepFn& Sleep() const { return fSleep; }
+    const std::shared_ptr<IBlockClock>& Clock() const { return fClock; }
+
+private:
+    void ScheduleLoop();
+    void ScheduleTurn(int drive);
+
+    SleepFn fSleep;
+    std::shared_ptr<IBlockClock> fClock;
+    const uint32_t fLockWaitMs;
+    mutable std::recursive_timed_mutex fMutex;
+    std::deque<std::unique_ptr<TTestTaskItem>> fItems;  // never shrinks: indexes are identities
+    std::vector<std::deque<TTestTaskItem*>> FTaskQueues;
+    std::atomic<int> FQueueLength{0};
+    std::unique_ptr<std::atomic<bool>[]> FDevBusy;
+    std::unique_ptr<std::atomic<bool>[]> FTestCritical;
+    std::unique_ptr<std::atomic<int>[]> FWindingDown;
+    std::atomic<bool> FCriticalTestStarted{false};
+    std::atomic<bool> FActive{true};
+    std::atomic<bool> fSchedulerStop{false};
+    std::thread FScheduler;
+    SurfaceViewFactory fViewFactory;
+    std::map<std::string, WorkerFactory> fWorkerFactories;
+};
+
+// The program's one task manager.
+TTaskManager& TaskManager();
+
+}  // namespace kv

@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "disk/DiskRegistry.h"
+#include "disk/engines/TFireWireDisk.h"
 #include "disk/engines/TGenericDisk.h"
+#include "disk/engines/TIDEDisk.h"
+#include "disk/engines/TSCSIDisk.h"
+#include "disk/engines/TUSBDisk.h"
 #include "platform/Process.h"
 
 namespace kv {
@@ -17,6 +21,7 @@ bool UseDFP = false;
 
 namespace {
 IStartupStatusView* statusView = nullptr;
+std::function<void()> pendingMessagesHandler;
 }
 
 void ReadProgramVersion() { ProgramVersion = platform::ProgramFileVersion(); }
@@ -59,7 +64,17 @@ void ShowStartupDetail(const std::string& text) {
     if (statusView) statusView->ShowDetail(text);
 }
 
+void SetPendingMessagesHandler(std::function<void()> handler) { pendingMessagesHandler = std::move(handler); }
+
+void ProcessPendingMessages() {
+    if (pendingMessagesHandler) pendingMessagesHandler();
+}
+
 void RegisterDiskEngines() {
+    EngineRegistry.Register(MakeEngineRecord<TIDEDisk>(engine::Ata, "IDE Disk"));
+    EngineRegistry.Register(MakeEngineRecord<TUSBDisk>(engine::Usb, "USB Disk"));
+    EngineRegistry.Register(MakeEngineRecord<TFireWireDisk>(engine::FireWire, "FireWire Disk"));
+    EngineRegistry.Register(MakeEngineRecord<TSCSIDisk>(engine::Scsi, "SCSI Disk"));
     EngineRegistry.Register(MakeEngineRecord<TGenericDisk>(engine::Generic, "Generic Disk"));
 }
 

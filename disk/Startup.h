@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kv {
@@ -37,6 +38,12 @@ public:
 void SetStartupStatusView(IStartupStatusView* view);
 void ShowStartupStatus(const std::string& text);
 void ShowStartupDetail(const std::string& text);
+
+// Lets the user interface handle its pending window messages once, so a splash
+// window repaints while slow drives answer during identification. Does nothing
+// until the GUI sets a handler; an empty handler removes it.
+void SetPendingMessagesHandler(std::function<void()> handler);
+void ProcessPendingMessages();
 
 // Registers the five disk engines in their order: ATA, USB, FireWire, SCSI, generic.
 void RegisterDiskEngines();

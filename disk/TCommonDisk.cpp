@@ -43,7 +43,7 @@ uint32_t TCommonDisk::WriteDisk(const void* Buff, int64_t& pos, uint32_t len, ui
     const int64_t wanted = pos;
     const uint32_t rc = fHandle->write(Buff, pos, len, dwReturned);
     // The device writes nothing when its seek did not land on the offset.
-    if (pos != wanted) return kResultNotCarried;
+    if (pos != wanted || pos < 0) return kResultNotCarried;
     return rc;
 }
 

@@ -81,7 +81,8 @@ public:
     virtual uint32_t lengthBytes(uint64_t& bytes) = 0;
     virtual uint32_t deviceNumber(int32_t& number) = 0;
 
-    // Sector I/O at byte offsets. pos is in/out: the position after the seek.
+    // Sector I/O at byte offsets. pos is in/out: the position after the seek;
+    // when the seek fails it is -1 and a write is not attempted.
     virtual uint32_t read(void* buffer, int64_t& pos, uint32_t length, uint32_t& transferred) = 0;
     virtual uint32_t write(const void* buffer, int64_t& pos, uint32_t length, uint32_t& transferred) = 0;
     virtual uint32_t verify(int64_t offset, uint32_t length) = 0;

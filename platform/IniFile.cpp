@@ -8,7 +8,7 @@
 namespace kv::platform {
 
 struct IniFile::Impl {
-    CSimpleIniCaseA ini{/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false};
+    CSimpleIniA ini{/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false};
 };
 
 IniFile::IniFile(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
@@ -34,18 +34,18 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
 }
 
 std::vector<std::string> IniFile::SectionNames() const {
-    CSimpleIniCaseA::TNamesDepend sections;
+    CSimpleIniA::TNamesDepend sections;
     impl_->ini.GetAllSections(sections);
-    sections.sort(CSimpleIniCaseA::Entry::LoadOrder());
+    sections.sort(CSimpleIniA::Entry::LoadOrder());
     std::vector<std::string> names;
     for (const auto& s : sections) names.emplace_back(s.pItem);
     return names;
 }
 
 std::vector<std::string> IniFile::KeyNames(const std::string& section) const {
-    CSimpleIniCaseA::TNamesDepend keys;
+    CSimpleIniA::TNamesDepend keys;
     impl_->ini.GetAllKeys(section.c_str(), keys);
-    keys.sort(CSimpleIniCaseA::Entry::LoadOrder());
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
     std::vector<std::string> names;
     for (const auto& k : keys) names.emplace_back(k.pItem);
     return names;

@@ -51,7 +51,10 @@ public:
 
     uint32_t read(void* buffer, int64_t& pos, uint32_t length, uint32_t& transferred) override {
         transferred = 0;
-        if (pos < 0) return kErrorInvalid;
+        if (pos < 0) {
+            pos = -1;
+            return kErrorInvalid;
+        }
         if (Direct(buffer, pos, length)) return PreadAll(buffer, pos, length, transferred);
         // Cover the request with whole logical blocks in an aligned bounce buffer.
         const uint64_t start = static_cast<uint64_t>(pos) / logicalBlock_ * logicalBlock_;

@@ -114,7 +114,11 @@ public:
     }
     uint32_t deviceNumber(int32_t&) override { return kErrorNotSupported; }
     uint32_t read(void* buffer, int64_t& pos, uint32_t length, uint32_t& transferred) override {
-        if (pos < 0) return kErrorInvalid;
+        transferred = 0;
+        if (pos < 0) {
+            pos = -1;
+            return kErrorInvalid;
+        }
         return media_->read(buffer, static_cast<uint64_t>(pos), length, transferred);
     }
     uint32_t write(const void* buffer, int64_t& pos, uint32_t length, uint32_t& transferred) override {

@@ -1,0 +1,64 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+
+namespace kv::platform {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+
+TEST(IniFile, MissingFileReadsDefaultsAndFirstWriteCreatesFolderFileSectionAndKey) {
+    TempDir dir;
+    const std::string path = dir / "res/main.ini";
+    IniFile ini(path);
+    EXPECT_FALSE(ini.loaded());
+    EXPECT_EQ(ini.ReadString("MAIN", "CheckUpdate", "YES"), "YES");
+    EXPECT_TRUE(ini.SectionNames().empty());
+
+    ASSERT_TRUE(ini.WriteString("MAIN", "Version", "4.0.0.0"));
+    IniFile reread(path);
+    EXPECT_TRUE(reread.loaded());
+    EXPECT_EQ(reread.ReadString("MAIN", "Version", "-1"), "4.0.0.0");
+}
+
+TEST(IniFile, NamesCompareWithoutCaseValuesKeepTheirs) {
+    TempDir dir;
+    const std::string path = dir.Write("main.ini", "[main]\ncheckupdate=yes\n[Disk1]\nDeviceID=\\\\?\\usbstor#x\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("MAIN", "CheckUpdate", "YES"), "yes");  // value case kept
+    EXPECT_EQ(ini.ReadString("DISK1", "deviceid", "NONE"), "\\\\?\\usbstor#x");
+    EXPECT_EQ(ini.ReadString("MAIN", "Absent", "dflt"), "dflt");
+}
+
+TEST(IniFile, WritesReplaceInPlaceAndKeepOtherContentAndOrder) {
+    TempDir dir;
+    const std::string path = dir.Write("main.ini", "[B]\nType=SCS\n[MAIN]\nmLeft=5\n[A]\nDeviceID=x\n");
+    {
+        IniFile ini(path);
+        ASSERT_TRUE(ini.WriteString("main", "MLEFT", "100"));
+        ASSERT_TRUE(ini.WriteString("MAIN", "mTop", "7"));
+        ASSERT_TRUE(ini.WriteString("New", "k", "v"));
+    }
+    IniFile ini(path);
+    EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"B", "MAIN", "A", "New"}));
+    EXPECT_EQ(ini.ReadString("MAIN", "mLeft", "-1"), "100");
+    EXPECT_EQ(ini.ReadString("MAIN", "mTop", "-1"), "7");
+    EXPECT_EQ(ini.ReadString("B", "Type", ""), "SCS");
+    EXPECT_EQ(ini.KeyNames("MAIN"), (std::vector<std::string>{"mLeft", "mTop"}));
+    // One key, not two spellings of it.
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.find("MLEFT"), std::string::npos);
+}
+
+TEST(IniFile, UnwritableLocationReportsFailure) {
+    TempDir dir;
+    dir.Write("blocker", "a file where a folder should be");
+    IniFile ini(dir / "blocker/main.ini");
+    EXPECT_FALSE(ini.WriteString("MAIN", "Version", "1"));
+}
+
+}  // namespace
+}  // namespace kv::platform

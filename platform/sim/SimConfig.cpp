@@ -75,6 +75,7 @@ SimFile LoadSimFile(const std::string& path) {
     for (const auto& section : ini.SectionNames()) {
         SimDiskConfig d;
         d.section = section;
+        d.baseDir = base.string();
         for (const auto& k : ini.KeyNames(section)) {
             std::string key = k;
             std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -20,6 +20,7 @@ struct LbaRange {
 
 struct SimDiskConfig {
     std::string section;
+    std::string baseDir;         // folder of the description file; personalities resolve their file names there
     DiskDescriptor descriptor;
     std::string image;           // absolute path; empty: a null drive that reads zeros
     uint64_t sectors = 0;

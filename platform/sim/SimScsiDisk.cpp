@@ -1,0 +1,197 @@
+// A SCSI or SAS disk: standard INQUIRY with a configurable version and version
+// descriptor, READ CAPACITY, MODE SENSE pages, LOG SENSE pages and READ DEFECT
+// DATA lists. Also the card reader, which answers only the plain commands.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/sim/SimJournal.h"
+#include "platform/sim/SimResponders.h"
+#include "platform/sim/SimScsi.h"
+
+namespace kv::platform::sim {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, uint16_t v) {
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+
+void Put32(Bytes& b, uint32_t v) {
+    Put16(b, uint16_t(v >> 16));
+    Put16(b, uint16_t(v));
+}
+
+// Log parameter: code, control byte, length, value (big-endian, 'length' bytes).
+void Param(Bytes& b, uint16_t code, uint8_t length, uint64_t value) {
+    Put16(b, code);
+    b.push_back(0x03);
+    b.push_back(length);
+    for (int i = length - 1; i >= 0; --i) b.push_back(uint8_t(value >> (8 * i)));
+}
+
+uint32_t Number(const SimDiskConfig& c, const char* key, uint32_t fallback) {
+    return static_cast<uint32_t>(std::strtoul(ConfigValue(c, key, std::to_string(fallback)).c_str(), nullptr, 0));
+}
+
+std::vector<uint64_t> LbaList(const SimDiskConfig& c, const char* key) {
+    std::vector<uint64_t> out;
+    if (const auto ranges = ParseRanges(ConfigValue(c, key, ""), false))
+        for (const auto& r : *ranges)
+            for (uint64_t lba = r.first; lba <= r.last && out.size() < 8000; ++lba) out.push_back(lba);
+    return out;
+}
+
+constexpr uint8_t kLogPages[] = {0x00, 0x02, 0x03, 0x06, 0x0D, 0x2F};
+
+class ScsiDiskResponder final : public IResponder {
+public:
+    explicit ScsiDiskResponder(const SimDiskConfig& c)
+        : config_(c), inquiry_(InquiryFromConfig(c, {6, 0x0060, false, "SEAGULL", "SIM SAS DISK", "0001", "SIM0001"})),
+          plist_(LbaList(c, "plist")), glist_(LbaList(c, "glist")) {}
+
+    ScsiReply scsi(SimMedia& media, const ScsiRequest& r) override {
+        if (!r.cdb || r.cdbLength == 0) return InvalidOpcode(r);
+        RecordCommand(config_.descriptor.path, {"scsi", Bytes(r.cdb, r.cdb + r.cdbLength)});
+        switch (r.cdb[0]) {
+        case 0x1A: return ModeSense(media.config(), r);
+        case 0x4D: return LogSense(r);
+        case 0x37: return ReadDefects(r);
+        default: break;
+        }
+        if (auto common = AnswerCommon(r, inquiry_, media.config())) return *common;
+        return InvalidOpcode(r);
+    }
+
+    AtaReply ata(SimMedia&, AtaPath, AtaRequest&) override {
+        AtaReply r;
+        r.error = kErrorNotSupported;
+        return r;
+    }
+
+private:
+    ScsiReply ModeSense(const SimDiskConfig& media, const ScsiRequest& r) {
+        const uint8_t page = r.cdb[2] & 0x3F;
+        Bytes pages;
+        auto add = [&](uint8_t code, Bytes body) {
+            if (page != code && page != 0x3F) return;
+            pages.push_back(code);
+            pages.push_back(uint8_t(body.size()));
+            pages.insert(pages.end(), body.begin(), body.end());
+        };
+        add(0x01, {0xC0, 24, 0, 0, 0, 0, 0, 0, 0, 0});                                     // read-write error recovery
+        add(0x08, {0x04, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x14, 0, 0, 0, 0, 0, 0});  // caching
+        add(0x0A, {0x02, 0x10, 0, 0, 0, 0, 0, 0, 0x02, 0x58});                             // control
+        add(0x1C, {0x08, 0x04, 0, 0, 0, 0, 0, 0, 0, 1});                                   // informational exceptions
+        if (pages.empty()) return InvalidField(r);
+        Bytes out = {0, 0, 0, 8};
+        const uint64_t blocks = std::min<uint64_t>(media.sectors, 0xFFFFFF);
+        Put32(out, uint32_t(blocks));
+        Put32(out, media.sectorSize & 0xFFFFFF);
+        out.insert(out.end(), pages.begin(), pages.end());
+        out[0] = uint8_t(out.size() - 1);
+        return Good(r, out.data(), std::min<size_t>(out.size(), r.cdb[4]));
+    }
+
+    ScsiReply LogSense(const ScsiRequest& r) {
+        const uint8_t page = r.cdb[2] & 0x3F;
+        Bytes params;
+        switch (page) {
+        case 0x00:
+            params.assign(std::begin(kLogPages), std::end(kLogPages));
+            break;
+        case 0x02:  // write error counters
+        case 0x03:  // read error counters
+            for (uint16_t code = 0; code <= 6; ++code)
+                Param(params, code, 4, code == 5 ? uint64_t(123456789) * (page == 3 ? 10 : 1) : code == 3 ? 17 : 0);
+            break;
+        case 0x06:  // non-medium errors
+            Param(params, 0, 4, 2);
+            break;
+        case 0x0D:  // temperature: current and reference
+            Param(params, 0, 2, Number(config_, "temperature", 38));
+            Param(params, 1, 2, 65);
+            break;
+        case 0x2F:  // informational exceptions: ASC, ASCQ, most recent temperature
+            Param(params, 0, 3, uint64_t(Number(config_, "ie_asc", 0)) << 16 | Number(config_, "temperature", 38));
+            break;
+        default:
+            return InvalidField(r);
+        }
+        Bytes out = {page, 0};
+        Put16(out, uint16_t(params.size()));
+        out.insert(out.end(), params.begin(), params.end());
+        const size_t allocation = size_t(r.cdb[7]) << 8 | r.cdb[8];
+        return Good(r, out.data(), std::min(out.size(), allocation));
+    }
+
+    // Byte 2: bit 4 primary list, bit 3 grown list, bits 0-2 the format.
+    ScsiReply ReadDefects(const ScsiRequest& r) {
+        const uint8_t select = r.cdb[2];
+        const uint8_t format = select & 0x07;
+        if (format != 0 && format != 4 && format != 5) return InvalidField(r);
+        Bytes list;
+        auto add = [&](const std::vector<uint64_t>& lbas) {
+            for (uint64_t lba : lbas) {
+                if (format == 0) {
+                    Put32(list, uint32_t(lba));
+                    continue;
+                }
+                // A made-up geometry: 8 heads, 1000 sectors per track.
+                const uint32_t cylinder = uint32_t(lba / 8000), head = uint32_t(lba / 1000 % 8);
+                list.push_back(uint8_t(cylinder >> 16));
+                Put16(list, uint16_t(cylinder));
+                list.push_back(uint8_t(head));
+                Put32(list, uint32_t(lba % 1000) * (format == 4 ? 512 : 1));
+            }
+        };
+        if (select & 0x10) add(plist_);
+        if (select & 0x08) add(glist_);
+        Bytes out = {0, uint8_t(select & 0x1F)};
+        Put16(out, uint16_t(std::min<size_t>(list.size(), 0xFFFF)));
+        out.insert(out.end(), list.begin(), list.end());
+        const size_t allocation = size_t(r.cdb[7]) << 8 | r.cdb[8];
+        return Good(r, out.data(), std::min(out.size(), allocation));
+    }
+
+    SimDiskConfig config_;
+    InquiryData inquiry_;
+    std::vector<uint64_t> plist_, glist_;
+};
+
+class CardReaderResponder final : public IResponder {
+public:
+    explicit CardReaderResponder(const SimDiskConfig& c)
+        : config_(c), inquiry_(InquiryFromConfig(c, {0, 0, true, "Generic", "Card Reader", "1.00", ""})) {}
+
+    ScsiReply scsi(SimMedia& media, const ScsiRequest& r) override {
+        if (!r.cdb || r.cdbLength == 0) return InvalidOpcode(r);
+        RecordCommand(config_.descriptor.path, {"scsi", Bytes(r.cdb, r.cdb + r.cdbLength)});
+        if (auto common = AnswerCommon(r, inquiry_, media.config())) return *common;
+        return InvalidOpcode(r);
+    }
+
+    AtaReply ata(SimMedia&, AtaPath, AtaRequest&) override {
+        AtaReply r;
+        r.error = kErrorNotSupported;
+        return r;
+    }
+
+private:
+    SimDiskConfig config_;
+    InquiryData inquiry_;
+};
+
+}  // namespace
+
+std::unique_ptr<IResponder> MakeScsiDiskResponder(const SimDiskConfig& config) {
+    return std::make_unique<ScsiDiskResponder>(config);
+}
+
+std::unique_ptr<IResponder> MakeCardReaderResponder(const SimDiskConfig& config) {
+    return std::make_unique<CardReaderResponder>(config);
+}
+
+}  // namespace kv::platform::sim

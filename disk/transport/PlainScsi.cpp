@@ -2,6 +2,21 @@
 
 namespace kv::scsi {
 
+namespace {
+
+constexpr uint8_t kStatusGood = 0x00;
+constexpr uint8_t kStatusCheckCondition = 0x02;
+constexpr uint8_t kStatusConditionMet = 0x04;
+
+// Response code of the sense data, the VALID bit masked off: 0x70/0x71 fixed
+// format (current/deferred), 0x72/0x73 descriptor format (libata and newer
+// targets answer in it).
+uint8_t ResponseCode(const uint8_t* sense) { return sense[0] & 0x7F; }
+bool IsFixedFormat(const uint8_t* sense) { return ResponseCode(sense) == 0x70 || ResponseCode(sense) == 0x71; }
+bool IsDescriptorFormat(const uint8_t* sense) { return ResponseCode(sense) == 0x72 || ResponseCode(sense) == 0x73; }
+
+}  // namespace
+
 CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, platform::DataDirection dir,
                    uint8_t* data, uint32_t dataLength, uint32_t timeoutSeconds) {
     CommandResult r;
@@ -20,8 +35,10 @@ CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, plat
         r.outcome = Outcome::TimedOut;
     } else if (reply.error != 0) {
         r.outcome = Outcome::Failed;
-    } else if (r.sense[0] == 0x70) {  // current error, fixed format
+    } else if (IsFixedFormat(r.sense) || IsDescriptorFormat(r.sense) || reply.scsiStatus == kStatusCheckCondition) {
         r.outcome = Outcome::CheckCondition;
+    } else if (reply.scsiStatus != kStatusGood && reply.scsiStatus != kStatusConditionMet) {
+        r.outcome = Outcome::Failed;  // busy, reservation conflict, task set full ...
     } else {
         r.outcome = Outcome::Success;
     }
@@ -31,7 +48,11 @@ CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, plat
 uint32_t PackResult(const CommandResult& r) {
     if (r.outcome == Outcome::Success) return 0;
     if (r.outcome == Outcome::TimedOut) return 0xFFFFFFFF;
-    const uint32_t packed = (uint32_t(r.sense[2] & 0x0F) << 16) | (uint32_t(r.sense[12]) << 8) | r.sense[13];
+    uint32_t packed = 0;
+    if (IsDescriptorFormat(r.sense))
+        packed = (uint32_t(r.sense[1] & 0x0F) << 16) | (uint32_t(r.sense[2]) << 8) | r.sense[3];
+    else if (IsFixedFormat(r.sense))
+        packed = (uint32_t(r.sense[2] & 0x0F) << 16) | (uint32_t(r.sense[12]) << 8) | r.sense[13];
     return packed == 0 ? 0xFFFFFFFF : packed;
 }
 

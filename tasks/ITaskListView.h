@@ -32,8 +32,6 @@ public:
     virtual void SetSubItem(int row, int subItem, const std::string& text) = 0;
     // The row's state changed (a bad-block count arrived): recount totals, recolour.
     virtual void RowStateChanged(int row) = 0;
-    // An error box (text, title, error icon).
-    virtual void ShowError(const std::string& text, const std::string& title) = 0;
 };
 
 }  // namespace kv

@@ -28,11 +28,9 @@ public:
     void SetCaption(int row, const std::string& text) override;
     void SetSubItem(int row, int subItem, const std::string& text) override;
     void RowStateChanged(int row) override;
-    void ShowError(const std::string& text, const std::string& title) override;
 
     // Copies for readers on other threads.
     std::vector<Row> Rows() const;
-    std::vector<std::string> Errors() const;
     // Every Status text written to a row, in order.
     std::vector<std::string> StatusHistory(int row) const;
 
@@ -40,7 +38,6 @@ private:
     mutable std::recursive_mutex fMutex;
     std::vector<Row> fRows;
     std::vector<std::vector<std::string>> fStatusHistory;
-    std::vector<std::string> fErrors;
 };
 
 }  // namespace kv

@@ -89,6 +89,10 @@ public:
 private:
     void ScheduleLoop();
     void ScheduleTurn(int drive);
+    // A running task was deleted or stopped: its drive's marks go, and the drive
+    // waits for the worker to wind down before its next task.
+    void DriveReleased(TTestTaskItem& task);
+    void RecountTestCritical(int drive);
 
     SleepFn fSleep;
     std::shared_ptr<IBlockClock> fClock;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "disk/IDisk.h"
 #include "tasks/TaskTypes.h"
@@ -17,12 +19,19 @@ struct TTaskUpdateDev {
     DiskRef Dev;
 };
 
+// An error box: text, title (error icon).
+using ErrorBoxFn = std::function<void(const std::string& text, const std::string& title)>;
+
 class TTaskUpdater {
 public:
-    TTaskUpdater(ITaskListView* tList, TTaskManager& manager) : fList(tList), fManager(manager) {}
+    TTaskUpdater(ITaskListView* tList, TTaskManager& manager, ErrorBoxFn errorBox = {})
+        : fList(tList), fManager(manager), fErrorBox(std::move(errorBox)) {}
 
     ITaskListView* MainList() const { return fList; }
     TTaskManager& Manager() const { return fManager; }
+    void ShowError(const std::string& text, const std::string& title) const {
+        if (fErrorBox) fErrorBox(text, title);
+    }
 
     // From any thread: run on the user interface thread while the caller waits. Always true.
     bool UpdateTask(UpdateTypes uType, const TTaskStatus* status, const TTaskUpdateDev* dev);
@@ -34,6 +43,7 @@ public:
 private:
     ITaskListView* fList;
     TTaskManager& fManager;
+    ErrorBoxFn fErrorBox;
 };
 
 }  // namespace kv

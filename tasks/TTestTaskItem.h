@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "disk/IDisk.h"
@@ -96,6 +97,7 @@ private:
     uint8_t FDeviceNo = 0;
     TTaskUpdater* FUpdater = nullptr;
     TSurfaceRange fRange;
+    mutable std::mutex fFormMutex;
     std::shared_ptr<ISurfaceTestView> fTestsForm;
     std::shared_ptr<TBlockMap> fBlockMap;
     std::unique_ptr<TRingBuffer> fRingBuffer;

@@ -1,0 +1,89 @@
+#include "tasks/SurfaceMath.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kv {
+
+char TimeClassKind(int64_t mks) {
+    static constexpr int64_t kBounds[] = {5000, 10000, 20000, 50000, 150000, 500000};
+    for (int k = 0; k < 6; ++k)
+        if (mks < kBounds[k]) return static_cast<char>('0' + k);
+    return '6';
+}
+
+int64_t GraphStepWidth(int64_t shiftLBA) {
+    static constexpr struct {
+        int64_t atMost, width;
+    } kSteps[] = {
+        {1'000'000, 5'000},          {5'000'000, 10'000},         {10'000'000, 20'000},
+        {50'000'000, 75'000},        {100'000'000, 150'000},      {1'000'000'000, 1'500'000},
+        {3'000'000'000, 4'500'000},  {5'000'000'000, 7'000'000},  {10'000'000'000, 15'000'000},
+    };
+    int64_t width = shiftLBA / 500;
+    for (const auto& s : kSteps) {
+        if (shiftLBA <= s.atMost) {
+            width = s.width;
+            break;
+        }
+    }
+    return width > 0 ? width : 1;
+}
+
+TBlockLayout MakeBlockLayout(int64_t startLBA, int64_t endLBA, int64_t secNum) {
+    TBlockLayout l;
+    l.StartLBA = startLBA;
+    l.EndLBA = endLBA;
+    l.SecNum = secNum;
+    l.ShiftLBA = endLBA - startLBA + 1;
+    l.LBA = secNum > 0 ? l.ShiftLBA / secNum : 0;
+    l.TruncLBA = l.ShiftLBA - l.LBA * secNum;
+    return l;
+}
+
+TButterfly::TButterfly(int64_t startLBA, int64_t endLBA, int64_t secNum)
+    : fStart(startLBA), fEnd(endLBA), fSecNum(secNum), fFront(startLBA), fBack(endLBA - secNum + 1) {}
+
+int64_t TButterfly::Next() {
+    int64_t at;
+    if (!fReverse) {
+        at = fFront;
+        fFront += fSecNum;
+        if (fFront + fSecNum > fEnd) fBack = fEnd - fSecNum + 1;
+        fReverse = true;
+    } else {
+        at = fBack;
+        fBack -= fSecNum;
+        if (fBack < fStart) fBack = fStart;
+        fReverse = false;
+    }
+    return at;
+}
+
+namespace {
+void PutUtf16(uint8_t* at, const char* text, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+        at[2 * k] = static_cast<uint8_t>(text[k]);
+        at[2 * k + 1] = 0;
+    }
+}
+}  // namespace
+
+void BuildErasePattern(uint8_t* buffer, int64_t sectors, int64_t sectorSize, int64_t firstLBA) {
+    std::memset(buffer, 0x23, static_cast<size_t>(sectors * sectorSize));
+    for (int64_t s = 0; s < sectors; ++s) {
+        uint8_t* sector = buffer + s * sectorSize;
+        PutUtf16(sector + 16, kEraseMarker, 16);
+        char lba[24];
+        std::snprintf(lba, sizeof lba, "%-16llu", static_cast<unsigned long long>(firstLBA + s));
+        PutUtf16(sector + 240, lba, 16);
+    }
+}
+
+std::string SlowBlockLine(int64_t startLBA, int64_t ms) {
+    return "Block start at " + std::to_string(startLBA) + " time " + std::to_string(ms) + "ms";
+}
+
+std::string BadBlockLine(int64_t startLBA) { return "Bad block found, start LBA : " + std::to_string(startLBA); }
+
+}  // namespace kv

@@ -1,0 +1,368 @@
+#include "tasks/TMyThread.h"
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "platform/Device.h"
+#include "platform/Process.h"
+#include "tasks/BlockKinds.h"
+#include "tasks/TGridThread.h"
+#include "tasks/TRingBuffer.h"
+#include "tasks/TTaskManager.h"
+#include "tasks/TTaskUpdater.h"
+#include "tasks/TTestTaskItem.h"
+
+namespace kv {
+
+TSurfaceMode SurfaceModeOf(const std::string& taskType) {
+    if (taskType == kCodeVerify) return TSurfaceMode::smVerify;
+    if (taskType == kCodeRead) return TSurfaceMode::smRead;
+    if (taskType == kCodeButterfly) return TSurfaceMode::smButterfly;
+    if (taskType == kCodeErase) return TSurfaceMode::smErase;
+    return TSurfaceMode::smUnknown;
+}
+
+struct TMyThread::Run {
+    std::shared_ptr<ISurfaceTestView> view;
+    TRingBuffer* ring = nullptr;
+    DiskRef disk;
+    TSurfaceMode mode = TSurfaceMode::smUnknown;
+    TBlockLayout L;
+    int64_t SectorSize = 512;
+    platform::AlignedBuffer buffer;
+    std::unique_ptr<platform::IDevice> eraseGuard;  // held open exclusively while an erase runs
+    std::optional<TButterfly> butterfly;
+
+    int64_t i = 0, CLBA = 0, CurLBA = 0, OldLBA = 0;
+    int64_t t[7] = {};
+    int64_t Bad = 0;
+    long double Percent = 0, CountPercent = 0, OldCountPercent = -1;
+    int64_t X = 0, OldX = 0, PerX = 1, Y = 0;
+    int64_t mks = 0;
+    int64_t speedAcc = 0, updAcc = 0;
+    int32_t fCriticalTime = 51;
+    bool UpdateSpeed = true;
+
+    bool raised = false;
+    platform::PriorityLevel savedProcess = platform::PriorityLevel::Normal;
+    platform::ThreadPriority savedThread = platform::ThreadPriority::Normal;
+};
+
+TMyThread::TMyThread(TTestTaskItem& owner, std::shared_ptr<IBlockClock> clock, SleepFn sleep)
+    : fOwner(owner), fClock(std::move(clock)), fSleep(std::move(sleep)) {}
+
+TMyThread::~TMyThread() { Shutdown(); }
+
+void TMyThread::ReportStatus(const std::string& m0, const std::string& m1, const std::string& m2,
+                             const std::string& m3, const std::string& m4, uint8_t s, int64_t Bads) {
+    FStatus.Msgs = {m0, m1, m2, m3, m4};
+    FStatus.Status = s;
+    FStatus.Bads = Bads;
+    TTaskUpdater* updater = fOwner.ConnectedUpdater();
+    if (!updater) return;
+    TTaskStatus st;
+    st.Index = fOwner.Index();
+    st.Status = FStatus;
+    updater->UpdateTask(UpdateTypes::utStatus, &st, nullptr);
+}
+
+void TMyThread::PutDevInfo() {
+    TTaskUpdater* updater = fOwner.ConnectedUpdater();
+    if (Terminated() || !updater) return;
+    TTaskUpdateDev dev;
+    dev.Index = fOwner.Index();
+    dev.Dev = fOwner.DiskDev();
+    updater->UpdateTask(UpdateTypes::utDev, nullptr, &dev);
+}
+
+namespace {
+std::string Percentage(long double p) { return std::to_string(static_cast<int64_t>(p)) + "%"; }
+}  // namespace
+
+bool TMyThread::ProcessBlock(Run& r, int64_t startLBA, int64_t sectors) {
+    int64_t Pos64 = startLBA * r.SectorSize;
+    const auto len = static_cast<uint32_t>(sectors * r.SectorSize);
+    uint32_t dwReturned = 0;
+    uint32_t rc = kResultNotCarried;
+    const uint64_t t0 = fClock->Ticks();
+    switch (r.mode) {
+        case TSurfaceMode::smVerify: {
+            TVerifyBlock vb;
+            vb.StartingOffset = Pos64;
+            vb.Length = len;
+            rc = r.disk->VerifyDisk(vb);
+            break;
+        }
+        case TSurfaceMode::smRead:
+        case TSurfaceMode::smButterfly:
+            rc = r.disk->ReadDisk(r.buffer.data(), Pos64, len, dwReturned);
+            break;
+        case TSurfaceMode::smErase:
+            rc = r.disk->WriteDisk(r.buffer.data(), Pos64, len, dwReturned);
+            break;
+        case TSurfaceMode::smUnknown:
+            RequestStop();
+            break;
+    }
+    const uint64_t t1 = fClock->Ticks();
+    r.mks = static_cast<int64_t>((t1 - t0) / fClock->TicksPerMicrosecond());
+    if (r.mks == 0) r.mks = 1;
+    return rc == kResultOk;
+}
+
+void TMyThread::SyncParams(Run& r) {
+    if (Terminated()) return;  // the task was deleted: no window any more
+    const int64_t LBAOffset = std::max<int64_t>(r.CLBA - r.OldLBA, 0);
+    r.OldLBA = r.CLBA;
+    r.fCriticalTime = r.view->CriticalTime();
+    TUpdParams p;
+    p.lT5 = r.t[0];
+    p.lT10 = r.t[1];
+    p.lT20 = r.t[2];
+    p.lT50 = r.t[3];
+    p.lT150 = r.t[4];
+    p.lT500 = r.t[5];
+    p.lT1000 = r.t[6];
+    p.tBad = r.Bad;
+    p.lCurLBA = r.CurLBA;
+    p.lLBAOff = LBAOffset;
+    p.offTime = r.updAcc;
+    p.UpdSpeed = r.UpdateSpeed;
+    if (r.ring->TaskFinish.load()) {
+        p.lCntPercnt = 100;
+        p.isDone = true;
+    } else {
+        p.lCntPercnt = r.CountPercent;
+    }
+    r.view->ASynParams(p);
+}
+
+void TMyThread::SyncGraphPoint(Run& r) {
+    if (Terminated()) return;
+    r.view->ADrawGraph(r.X * r.PerX + r.L.StartLBA, r.Y);
+}
+
+void TMyThread::AddLogLine(const std::string& text) {
+    if (Terminated()) return;
+    if (auto view = fOwner.TestsForm()) view->AddLogLine(text);
+}
+
+void TMyThread::WriteKind(char kind) {
+    TRingBuffer& ring = *fOwner.RingBuffer();
+    if (ring.TryWrite(kind)) return;
+    // Full: the map drawer is behind. Wait for room, unless the drawer is gone.
+    fRingWaits.fetch_add(1, std::memory_order_relaxed);
+    const TGridThread* grid = fOwner.GridThread();
+    while (!ring.TryWrite(kind)) {
+        if (grid->Ended()) return;
+        std::this_thread::yield();
+    }
+}
+
+bool TMyThread::HonourButtons(Run& r) {
+    const auto stopPressed = [&] { return r.view->btStopModalResult() == kStopOn; };
+    const auto paused = [&] { return r.view->btPauseModalResult() == kPauseOn || Paused(); };
+    if (stopPressed()) {
+        ReportStatus("", "", "", "", kTextStopped, kStatusState, r.Bad);
+        fResult.stopped = true;
+        return false;
+    }
+    if (!paused()) return true;
+    ReportStatus("", "", "", "", kTextPaused, kStatusState, r.Bad);
+    for (;;) {
+        if (stopPressed()) {
+            ReportStatus("", "", "", "", kTextStopped, kStatusState, r.Bad);
+            fResult.stopped = true;
+            return false;
+        }
+        fSleep(3);
+        if (Terminated()) return false;
+        if (!paused()) break;
+    }
+    ReportStatus("", "", "", "", kTextExecuting, kStatusState, r.Bad);
+    return true;
+}
+
+void TMyThread::Execute() {
+    Run r;
+    r.view = fOwner.TestsForm();
+    r.ring = fOwner.RingBuffer();
+    r.disk = fOwner.DiskDev();
+    r.mode = SurfaceModeOf(fOwner.TaskType());
+    r.fCriticalTime = 51;
+    r.UpdateSpeed = true;
+
+    ReportStatus("", "", "", "", kTextOpenDisk, kStatusDisk, 0);
+    fSleep(200);
+    PutDevInfo();
+
+    // The range this task was created with, not whatever the drive object holds now.
+    const TSurfaceRange& range = fOwner.SurfaceRange();
+    r.SectorSize = range.SectorSize;
+    r.L = MakeBlockLayout(range.StartLBA, range.EndLBA, range.BlockSize);
+
+    std::string error;
+    if (r.L.SecNum <= 0 || r.L.LBA < 1 || r.SectorSize <= 0 || r.L.StartLBA < 0) {
+        error = "Invalid test range";
+    } else if (r.L.SecNum * r.SectorSize > 0xFFFFFFFFll) {
+        error = "Block too large";
+    } else if (r.mode == TSurfaceMode::smErase) {
+        // Overwriting a drive in use (a mounted filesystem) is refused.
+        platform::OpenOptions options;
+        options.exclusive = true;
+        r.eraseGuard = platform::ActiveProvider().open(r.disk->DevID(), options);
+        if (!r.eraseGuard->isOpen())
+            error = "Erase refused: " + r.disk->DevID() + " cannot be opened exclusively (in use or mounted?): " +
+                    platform::ErrorText(r.eraseGuard->openError());
+    }
+    if (!error.empty()) {
+        fResult.error = error;
+        ReportStatus("", "", StatusTimeNow(), "", kTextError, kStatusState, 0);
+        AddLogLine(error);
+        EndSequence(r);
+        return;
+    }
+
+    if (!Terminated()) r.view->PrepareTest({r.L.StartLBA, r.L.EndLBA, r.L.SecNum});
+    r.PerX = GraphStepWidth(r.L.ShiftLBA);
+    r.Percent = 99.0L / static_cast<long double>(r.L.LBA);
+    r.OldCountPercent = -1;
+    r.CountPercent = 0;
+
+    ReportStatus("", "", StatusTimeNow(), "", kTextExecuting, kStatusState, 0);
+    if (Terminated()) {
+        EndSequence(r);
+        return;
+    }
+    fSleep(100);
+    r.buffer = platform::AlignedBuffer(static_cast<size_t>(r.L.SecNum * r.SectorSize));
+    // The first graph point covers the LBAs from the start, over the time from the start.
+    r.OldX = 0;
+    r.OldLBA = 0;
+    r.speedAcc = r.updAcc = 0;
+
+    r.savedProcess = platform::GetProcessPriority();
+    r.savedThread = platform::GetThreadPriority();
+    platform::SetProcessPriority(platform::PriorityLevel::Realtime);
+    platform::SetThreadPriority(platform::ThreadPriority::TimeCritical);
+    r.raised = true;
+
+    if (r.mode == TSurfaceMode::smButterfly) r.butterfly.emplace(r.L.StartLBA, r.L.EndLBA, r.L.SecNum);
+
+    const auto progressStep = [&] {
+        r.OldCountPercent = r.CountPercent;
+        r.CountPercent += r.Percent;
+        if (static_cast<int64_t>(r.OldCountPercent) != static_cast<int64_t>(r.CountPercent))
+            ReportStatus("", "", "", "", Percentage(r.CountPercent), kStatusProgress, r.Bad);
+    };
+    // Class, counters and log lines of a finished command; the block's kind.
+    const auto classify = [&](bool ok, int64_t blockStart) -> char {
+        if (ok) {
+            progressStep();
+            const int64_t ms = r.mks / 1000;
+            if (ms > r.fCriticalTime) AddLogLine(SlowBlockLine(blockStart, ms));
+            const char kind = TimeClassKind(r.mks);
+            ++r.t[kind - '0'];
+            return kind;
+        }
+        AddLogLine(BadBlockLine(blockStart));
+        ++r.Bad;
+        ReportStatus("", "", "", "", Percentage(r.CountPercent), kStatusProgress, r.Bad);
+        return kKindBad;
+    };
+
+    r.i = 1;
+    while (!Terminated()) {
+        if (!HonourButtons(r)) break;
+        const int64_t blockStart = r.butterfly ? r.butterfly->Next() : r.L.StartLBA + (r.i - 1) * r.L.SecNum;
+        if (r.mode == TSurfaceMode::smErase) BuildErasePattern(r.buffer.data(), r.L.SecNum, r.SectorSize, blockStart);
+        if (Terminated()) break;
+
+        const bool ok = ProcessBlock(r, blockStart, r.L.SecNum);
+        r.speedAcc += r.mks;
+        r.updAcc += r.mks;
+        if (!ok && Terminated()) break;  // the failure came from the stop
+        if (ok) {
+            r.CLBA = r.i * r.L.SecNum;
+            r.CurLBA = r.butterfly ? r.butterfly->Peek() : r.L.StartLBA + r.i * r.L.SecNum;
+        }
+        const char kind = classify(ok, blockStart);
+        ++fResult.blocksDone;
+
+        if (r.updAcc >= 900000) {
+            SyncParams(r);
+            r.updAcc -= 900000;
+        }
+        r.X = r.i * r.L.SecNum / r.PerX;
+        if (r.X > r.OldX) {
+            if (r.speedAcc == 0) r.speedAcc = 1;
+            r.Y = static_cast<int64_t>(static_cast<long double>((r.X - r.OldX) * r.PerX) /
+                                       (static_cast<long double>(r.speedAcc) / 1000000.0L) / 2.0L);
+            SyncGraphPoint(r);
+            r.speedAcc = 0;
+            r.OldX = r.X;
+        }
+        WriteKind(kind);
+
+        if (++r.i <= r.L.LBA) continue;
+
+        if (r.L.TruncLBA > 0) {
+            if (Terminated()) break;
+            // Linear modes: the LBAs after the last whole block. Butterfly: the
+            // LBAs left between the front and the back halves.
+            const int64_t partStart = r.butterfly ? r.L.StartLBA + (r.L.LBA + 1) / 2 * r.L.SecNum
+                                                  : r.L.StartLBA + r.L.LBA * r.L.SecNum;
+            r.i = r.L.LBA;
+            if (r.mode == TSurfaceMode::smErase)
+                BuildErasePattern(r.buffer.data(), r.L.SecNum, r.SectorSize, partStart);
+            const bool partOk = ProcessBlock(r, partStart, r.L.TruncLBA);
+            if (!partOk && Terminated()) break;
+            if (partOk) {
+                r.updAcc += r.mks;
+                r.CLBA = r.L.LBA * r.L.SecNum;
+                r.CurLBA = partStart;
+            }
+            WriteKind(classify(partOk, partStart));
+            ++fResult.blocksDone;
+            if (r.updAcc >= 500000) {
+                SyncParams(r);
+                r.updAcc -= 500000;
+            }
+        }
+        r.CountPercent = 100;
+        ReportStatus("", "", "", "", kText100, kStatusState, r.Bad);
+        r.CurLBA = r.L.EndLBA;
+        SyncParams(r);
+        fResult.completed = true;
+        break;
+    }
+    EndSequence(r);
+}
+
+void TMyThread::EndSequence(Run& r) {
+    if (r.raised) {
+        platform::SetThreadPriority(r.savedThread);
+        platform::SetProcessPriority(r.savedProcess);
+    }
+    ReportStatus("", "", "", StatusTimeNow(), kTextCloseDisk, kStatusDisk, r.Bad);
+    ReportStatus("", "", "", "", kTextFinished, kStatusFinished, r.Bad);
+
+    // The map is complete once the drawer has taken every kind out.
+    const TGridThread* grid = fOwner.GridThread();
+    while (r.ring->Buffered_Bytes() > 0 && grid->Started() && !grid->Ended()) fSleep(1);
+    r.ring->TaskFinish.store(true);
+
+    r.UpdateSpeed = false;
+    SyncParams(r);
+    SyncGraphPoint(r);
+
+    r.eraseGuard.reset();
+    r.buffer = platform::AlignedBuffer();
+    for (int k = 0; k < 7; ++k) fResult.classes[k] = r.t[k];
+    fResult.Bad = r.Bad;
+    r.view.reset();
+    fOwner.Manager().WorkerEnded(fOwner, true);
+}
+
+}  // namespace kv

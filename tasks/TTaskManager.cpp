@@ -1,0 +1,191 @@
+#include "tasks/TTaskManager.h"
+
+#include <chrono>
+
+#include "tasks/TTaskThread.h"
+#include "tasks/TTestTaskItem.h"
+
+namespace kv {
+
+TTaskManager::TTaskManager(TTaskManagerOptions options)
+    : fSleep(options.sleep ? std::move(options.sleep) : RealSleep()),
+      fClock(options.clock ? std::move(options.clock) : SteadyBlockClock()),
+      fLockWaitMs(options.lockWaitMs) {}
+
+TTaskManager::~TTaskManager() {
+    FActive = false;
+    fSchedulerStop = true;
+    if (FScheduler.joinable()) FScheduler.join();
+    for (auto& item : fItems)
+        if (TTaskThread* worker = item->WorkThread()) worker->RequestStop();
+    for (auto& item : fItems) item->WaitForThreads();
+    fItems.clear();
+}
+
+TTaskManager::Lock TTaskManager::TakeLock() const {
+    Lock lock(fMutex, std::defer_lock);
+    (void)lock.try_lock_for(std::chrono::milliseconds(fLockWaitMs));
+    return lock;
+}
+
+void TTaskManager::SetupTaskQueue(int n) {
+    {
+        Lock lock = TakeLock();
+        FTaskQueues.assign(static_cast<size_t>(n), {});
+        FDevBusy = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(n));
+        FTestCritical = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(n));
+        FWindingDown = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(n));
+        FQueueLength = n;
+    }
+    FScheduler = std::thread([this] {
+        fSleep(100);
+        ScheduleLoop();
+    });
+}
+
+TTestTaskItem* TTaskManager::AddTask(const std::string& wo, const std::string& devDesc, DiskRef device, bool MStart,
+                                     TTaskUpdater* upd, int DevNo, const std::string& TestType) {
+    Lock lock = TakeLock();
+    if (!lock.owns_lock()) return nullptr;
+    auto item = std::make_unique<TTestTaskItem>(*this, static_cast<int>(fItems.size()));
+    TTestTaskItem* task = item.get();
+    fItems.push_back(std::move(item));
+    task->SetupTask(devDesc, wo, std::move(device), static_cast<uint8_t>(DevNo), upd, MStart, TestType);
+    if (IsCriticalCode(TestType)) SetTestCritical(DevNo, true);
+    FTaskQueues[static_cast<size_t>(DevNo)].push_back(task);
+    return task;
+}
+
+void TTaskManager::StartTask(int i) {
+    Lock lock = TakeLock();
+    TTestTaskItem* task = GetItem(i);
+    SetDevBusy(task->DeviceNo(), true);
+    task->Start();
+}
+
+namespace {
+bool IsRunningStatus(ENMTaskStatus s) {
+    return s != tksInited && s != tksFinished && s != tksStoped && s != tksDeleted;
+}
+}  // namespace
+
+void TTaskManager::DriveReleased(TTestTaskItem& task) {
+    const int d = task.DeviceNo();
+    SetDevBusy(d, false);
+    RecountTestCritical(d);
+    // The drive stays closed to its next task until this worker has wound down.
+    TTaskThread* worker = task.WorkThread();
+    if (worker && worker->Started() && !worker->Ended() && !task.fWindingDown.exchange(true)) ++FWindingDown[d];
+}
+
+// A drive is marked critical while a critical test waits in its queue.
+void TTaskManager::RecountTestCritical(int d) {
+    bool critical = false;
+    for (const TTestTaskItem* t : FTaskQueues[static_cast<size_t>(d)])
+        if (t->TaskStatus() != tksDeleted && IsCriticalCode(t->TaskType())) critical = true;
+    SetTestCritical(d, critical);
+}
+
+void TTaskManager::DeleteTask(int i) {
+    Lock lock = TakeLock();
+    if (!lock.owns_lock()) return;
+    TTestTaskItem* task = GetItem(i);
+    if (IsRunningStatus(task->TaskStatus())) DriveReleased(*task);
+    if (TTaskThread* worker = task->WorkThread()) worker->RequestStop();
+    fSleep(100);
+    task->SetThreadStatus(tsTerminated);
+    task->SetTaskStatus(tksDeleted);
+    task->ReleaseWindow();
+}
+
+void TTaskManager::PauseTask(int i) {
+    Lock lock = TakeLock();
+    GetItem(i)->Pause();
+}
+
+void TTaskManager::ResumeTask(int i) {
+    Lock lock = TakeLock();
+    GetItem(i)->Resume();
+}
+
+void TTaskManager::StopTask(int i) {
+    Lock lock = TakeLock();
+    TTestTaskItem* task = GetItem(i);
+    const bool running = IsRunningStatus(task->TaskStatus());
+    task->Stop();
+    if (running) DriveReleased(*task);
+}
+
+TTestTaskItem* TTaskManager::GetItem(int Index) const {
+    Lock lock = TakeLock();
+    return Index >= 0 && Index < static_cast<int>(fItems.size()) ? fItems[static_cast<size_t>(Index)].get()
+                                                                 : nullptr;
+}
+
+int TTaskManager::Count() const {
+    Lock lock = TakeLock();
+    return static_cast<int>(fItems.size());
+}
+
+size_t TTaskManager::QueuedCount(int drive) const {
+    Lock lock = TakeLock();
+    return FTaskQueues[static_cast<size_t>(drive)].size();
+}
+
+WorkerFactory TTaskManager::FindWorkerFactory(const std::string& code) const {
+    const auto it = fWorkerFactories.find(code);
+    return it == fWorkerFactories.end() ? WorkerFactory() : it->second;
+}
+
+void TTaskManager::WorkerEnded(TTestTaskItem& task, bool surfaceTest) {
+    Lock lock = TakeLock();
+    if (task.TaskStatus() != tksDeleted) task.SetTaskStatus(tksFinished);
+    task.SetThreadStatus(tsTerminated);
+    const int d = task.DeviceNo();
+    SetDevBusy(d, false);
+    RecountTestCritical(d);
+    if (surfaceTest) SetCriticalTestStarted(false);
+    if (task.fWindingDown.exchange(false)) --FWindingDown[d];
+}
+
+void TTaskManager::ScheduleLoop() {
+    while (FActive && !fSchedulerStop) {
+        for (int d = 0; d < FQueueLength; ++d) {
+            if (fSchedulerStop) return;
+            fSleep(100);
+            fSleep(100);
+            if (fSchedulerStop) return;
+            ScheduleTurn(d);
+        }
+    }
+}
+
+void TTaskManager::ScheduleTurn(int d) {
+    Lock lock = TakeLock();
+    if (DevBusy(d) || WindingDown(d) > 0 || (TestCritical(d) && CriticalTestStarted())) {
+        lock = Lock();
+        fSleep(10);
+        return;
+    }
+    auto& queue = FTaskQueues[static_cast<size_t>(d)];
+    if (!lock.owns_lock() || queue.empty()) return;
+    TTestTaskItem* task = queue.front();
+    queue.pop_front();
+    if (task->TaskStatus() == tksDeleted) {
+        RecountTestCritical(d);
+        return;
+    }
+    if (task->ManualStart()) {
+        task->SetThreadStatus(tsWait);
+        return;
+    }
+    if (IsCriticalCode(task->TaskType())) SetCriticalTestStarted(true);
+    StartTask(task->Index());
+}
+
+TTaskManager& TaskManager() {
+    static TTaskManager manager;
+    return manager;
+}
+
+}  // namespace kv

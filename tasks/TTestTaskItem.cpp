@@ -1,0 +1,96 @@
+#include "tasks/TTestTaskItem.h"
+
+#include "tasks/TBlockMap.h"
+#include "tasks/TGridThread.h"
+#include "tasks/THeadlessSurfaceView.h"
+#include "tasks/TMyThread.h"
+#include "tasks/TRingBuffer.h"
+#include "tasks/TTaskManager.h"
+
+namespace kv {
+
+TTestTaskItem::TTestTaskItem(TTaskManager& manager, int index) : fManager(manager), fIndex(index) {}
+
+TTestTaskItem::~TTestTaskItem() {
+    if (FWorkThread) FWorkThread->RequestStop();
+}
+
+void TTestTaskItem::SetupTask(const std::string& tn, const std::string& two, DiskRef device, uint8_t devno,
+                              TTaskUpdater* upd, bool ms, const std::string& TestType) {
+    FTaskName = tn;
+    FTaskWorkNumber = two;
+    FTaskType = TestType;
+    FStartTaskDate = 0;
+    FComplishedTaskDate = 0;
+    FManualStart = ms;
+    FTaskStatus = tksInited;
+    FThreadStatus = tsInited;
+    FDiskDev = std::move(device);
+    FDeviceNo = devno;
+    FUpdater = upd;
+
+    if (!SurfaceCodeIn(two).empty()) {
+        if (FDiskDev) {
+            fRange.StartLBA = FDiskDev->DataStartLBA();
+            fRange.EndLBA = FDiskDev->DataEndLBA();
+            fRange.BlockSize = FDiskDev->BlockSize();
+            fRange.SectorSize = FDiskDev->SectorSize();
+        }
+        const TBlockLayout layout = MakeBlockLayout(fRange.StartLBA, fRange.EndLBA, fRange.BlockSize);
+        fBlockMap = std::make_shared<TBlockMap>(layout.LBA + (layout.TruncLBA > 0 ? 1 : 0));
+        fRingBuffer = std::make_unique<TRingBuffer>(kTaskRingBufferSize);
+        if (const auto& factory = fManager.ViewFactory()) fTestsForm = factory(*this);
+        if (!fTestsForm) fTestsForm = std::make_shared<THeadlessSurfaceView>();
+        fGridThread = std::make_unique<TGridThread>(*fRingBuffer, *fBlockMap, fTestsForm, fManager.Sleep());
+        FWorkThread = std::make_unique<TMyThread>(*this, fManager.Clock(), fManager.Sleep());
+    } else if (const WorkerFactory factory = fManager.FindWorkerFactory(TestType)) {
+        FWorkThread = factory(*this);
+    }
+}
+
+void TTestTaskItem::Start() {
+    if (FWorkThread) {
+        FThreadStatus = tsStarted;
+        FTaskStatus = tksStarted;
+        FStartTaskDate = std::time(nullptr);
+        FWorkThread->Start();
+    }
+    if (fGridThread) fGridThread->Start();
+}
+
+void TTestTaskItem::Pause() {
+    if (FWorkThread) {
+        FWorkThread->SetPaused(true);
+        FThreadStatus = tsPaused;
+        FTaskStatus = tksPaused;
+    }
+    if (fGridThread) fGridThread->SetPaused(true);
+}
+
+void TTestTaskItem::Stop() {
+    if (fGridThread) fGridThread->RequestStop();
+    if (FWorkThread) {
+        FWorkThread->RequestStop();
+        FThreadStatus = tsTerminated;
+        FTaskStatus = tksStoped;
+        FComplishedTaskDate = std::time(nullptr);
+    }
+}
+
+std::shared_ptr<ISurfaceTestView> TTestTaskItem::TestsForm() const {
+    std::lock_guard lock(fFormMutex);
+    return fTestsForm;
+}
+
+void TTestTaskItem::ReleaseWindow() {
+    std::shared_ptr<ISurfaceTestView> released;
+    std::lock_guard lock(fFormMutex);
+    released.swap(fTestsForm);
+}
+
+void TTestTaskItem::WaitForThreads() {
+    if (FWorkThread) FWorkThread->Join();
+    if (fGridThread) fGridThread->Join();
+}
+
+}  // namespace kv

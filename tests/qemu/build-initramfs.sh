@@ -16,8 +16,11 @@
 #   KELVORA_DEB_CACHE    where `apt-get download` may put the .deb
 #                        (default OUTDIR/debs)
 #
-# Exit status: 0 built, 1 error, 77 kernel package or a needed tool missing.
+# Exit status: 0 built, 1 error (also: busybox-static, smartmontools or
+# sg3-utils missing), 77 kernel package or kmod's tools missing.
 set -euo pipefail
+# depmod, modprobe and smartctl live in sbin.
+PATH=$PATH:/usr/sbin:/sbin
 
 readonly SKIP=77
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -51,8 +54,11 @@ readonly TOOLS=(
     sg_inq sg_vpd sg_sat_identify sg_readcap sg_raw sg_turs sg_decode_sense
 )
 
-for t in dpkg-deb depmod modprobe gzip sha256sum ldd; do
-    command -v "$t" >/dev/null 2>&1 || skip "host tool '$t' not found"
+for t in dpkg-deb gzip sha256sum ldd; do
+    command -v "$t" >/dev/null 2>&1 || die "host tool '$t' not found"
+done
+for t in depmod modprobe; do
+    command -v "$t" >/dev/null 2>&1 || skip "host tool '$t' not found (apt-get install kmod)"
 done
 
 CPIO=()
@@ -72,7 +78,7 @@ find_busybox() {
     done
     return 1
 }
-BUSYBOX=$(find_busybox) || skip "static busybox not found (apt-get install busybox-static)"
+BUSYBOX=$(find_busybox) || die "static busybox not found (apt-get install busybox-static)"
 if [[ ${#CPIO[@]} -eq 0 ]]; then
     CPIO=("$BUSYBOX" cpio -o -H newc -R 0:0)
 fi
@@ -80,14 +86,16 @@ fi
 TOOL_PATHS=()
 for t in "${TOOLS[@]}"; do
     p=$(command -v "$t" 2>/dev/null) ||
-        skip "peer tool '$t' not found (apt-get install smartmontools sg3-utils)"
+        die "peer tool '$t' not found (apt-get install smartmontools sg3-utils)"
     TOOL_PATHS+=("$p")
 done
 
 # The kernel image package that linux-image-amd64 points at.
 kernel_package() {
-    local dep
-    dep=$(dpkg-query -W -f='${Depends}' linux-image-amd64 2>/dev/null || true)
+    local dep=
+    if [[ $(dpkg-query -W -f='${db:Status-Abbrev}' linux-image-amd64 2>/dev/null || true) == ii* ]]; then
+        dep=$(dpkg-query -W -f='${Depends}' linux-image-amd64 2>/dev/null || true)
+    fi
     if [[ -z $dep ]]; then
         dep=$(apt-cache depends linux-image-amd64 2>/dev/null |
             sed -n 's/^ *Depends: *//p' | head -n1 || true)

@@ -3,6 +3,7 @@
 # the script's output on stdout.
 #
 # Usage: run-guest.sh --kernel-dir DIR --script FILE [drives] [options]
+#   --help                 this text
 #   --kernel-dir DIR       holds vmlinuz and initramfs.cpio.gz (build-initramfs.sh)
 #   --script FILE          shell script run in the guest as /test.sh (busybox sh)
 #   --ahci IMG[:model=M,serial=S]
@@ -39,8 +40,14 @@ mem=1024
 keep_dir=
 declare -A bad=()
 
+usage() { sed -n '2,/^set -euo pipefail/{/^set /d;s/^# \{0,1\}//;p}' "${BASH_SOURCE[0]}"; }
+
 while [[ $# -gt 0 ]]; do
     opt=$1
+    if [[ $opt == -h || $opt == --help ]]; then
+        usage
+        exit 0
+    fi
     [[ $# -ge 2 ]] || die "option $opt needs a value"
     case $opt in
     --kernel-dir) kernel_dir=$2 ;;

@@ -35,6 +35,8 @@ uint32_t Send(platform::IDevice& dev, Transport t, TaskFile& tf, bool dataIn, ui
 
     // The reply lands in our own sector; the caller's buffer sees only a success.
     uint8_t sector[kSectorBytes] = {};
+    // Every platform path, the miniport's included, hands back the bare data
+    // area (reply heads already stripped), so the sentinel is always byte 0.
     const bool identify = dataIn && tf.Command == kCmdIdentify;
     if (identify) sector[0] = kIdentitySentinel;
 

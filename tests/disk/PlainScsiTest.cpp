@@ -81,6 +81,9 @@ TEST(PlainScsi, OutcomesAndPackedResults) {
         {"key flags masked off", 0, 2, Fixed(0x70, 0xE5, 0x24, 0x00), Outcome::CheckCondition, 0x52400},
         {"descriptor format", 0, 2, Descriptor(0x72, 0x02, 0x04, 0x02), Outcome::CheckCondition, 0x20402},
         {"deferred descriptor", 0, 2, Descriptor(0x73, 0x05, 0x20, 0x00), Outcome::CheckCondition, 0x52000},
+        // Platforms that give the sense but no status byte.
+        {"fixed sense, no status", 0, 0, Fixed(0x70, 0x02, 0x3A, 0x00), Outcome::CheckCondition, 0x23A00},
+        {"descriptor sense, no status", 0, 0, Descriptor(0x72, 0x02, 0x04, 0x02), Outcome::CheckCondition, 0x20402},
         {"all-zero fixed sense", 0, 2, Fixed(0x70, 0, 0, 0), Outcome::CheckCondition, 0xFFFFFFFF},
         {"check condition without sense", 0, 2, {}, Outcome::CheckCondition, 0xFFFFFFFF},
         {"busy", 0, 0x08, {}, Outcome::Failed, 0xFFFFFFFF},

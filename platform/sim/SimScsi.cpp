@@ -67,8 +67,8 @@ std::vector<uint8_t> InquiryReply(const InquiryData& d) {
     return out;
 }
 
-std::optional<ScsiReply> AnswerCommon(const ScsiRequest& r, const InquiryData& inquiry, const SimDiskConfig& media) {
-    const bool hasMedium = !media.values.count("no_length");
+std::optional<ScsiReply> AnswerCommon(const ScsiRequest& r, const InquiryData& inquiry, const SimDiskConfig& media,
+                                      bool hasMedium) {
     switch (r.cdb[0]) {
     case 0x12: {  // INQUIRY
         if (r.cdb[1] & 0x01) return InvalidField(r);  // no vital product data pages

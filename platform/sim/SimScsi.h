@@ -34,9 +34,9 @@ InquiryData InquiryFromConfig(const SimDiskConfig& config, InquiryData defaults)
 std::vector<uint8_t> InquiryReply(const InquiryData& data);  // 96 bytes
 
 // INQUIRY (standard data), READ CAPACITY (10), TEST UNIT READY and
-// START STOP UNIT; nullopt for any other command. Without a medium
-// (key no_length) READ CAPACITY and TEST UNIT READY answer NOT READY.
+// START STOP UNIT; nullopt for any other command. Without a medium READ
+// CAPACITY and TEST UNIT READY answer NOT READY, medium not present.
 std::optional<ScsiReply> AnswerCommon(const ScsiRequest& request, const InquiryData& inquiry,
-                                      const SimDiskConfig& media);
+                                      const SimDiskConfig& media, bool hasMedium = true);
 
 }  // namespace kv::platform::sim

@@ -169,7 +169,9 @@ public:
     ScsiReply scsi(SimMedia& media, const ScsiRequest& r) override {
         if (!r.cdb || r.cdbLength == 0) return InvalidOpcode(r);
         RecordCommand(config_.descriptor.path, {"scsi", Bytes(r.cdb, r.cdb + r.cdbLength)});
-        if (auto common = AnswerCommon(r, inquiry_, media.config())) return *common;
+        // An empty slot: the platform knows no length and the reader reports no medium.
+        const bool medium = !media.config().values.count("no_length");
+        if (auto common = AnswerCommon(r, inquiry_, media.config(), medium)) return *common;
         return InvalidOpcode(r);
     }
 

@@ -1,0 +1,707 @@
+#include "app/MainWindow.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "app/BigButton.h"
+#include "app/Dialogs.h"
+#include "app/Pictures.h"
+#include "app/PopupPanels.h"
+#include "app/ScanParams.h"
+#include "app/TaskList.h"
+#include "app/UiScale.h"
+#include "disk/DiskTypes.h"
+#include "disk/Settings.h"
+#include "disk/Startup.h"
+#include "platform/IniFile.h"
+#include "tasks/TGridThread.h"
+#include "tasks/TTaskManager.h"
+#include "tasks/TTaskThread.h"
+#include "tasks/TTaskUpdater.h"
+#include "tasks/TTestTaskItem.h"
+#include "tasks/TaskCreation.h"
+
+namespace kv::app {
+
+namespace {
+
+constexpr uint32_t kScsiDiskType = 0x401;
+constexpr uint32_t kIdeSmartDiskType = 0x102;
+
+QLabel* BoldLabel(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+QLabel* ValueLabel(const char* name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QToolButton* ArrowButton(const char* name, const char* icon, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(Picture(QLatin1String(icon)));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    auto apply = [b] {
+        b->setIconSize(QSize(Px(40), Px(40)));
+        b->setFixedSize(Px(52), Px(52));
+    };
+    apply();
+    QObject::connect(&UiScale::instance(), &UiScale::changed, b, apply);
+    return b;
+}
+
+}  // namespace
+
+TfmMain::TfmMain(const TAppOptions& options, TfmPopupTests* popupTests, TfmPopupTools* popupTools,
+                 TfmError* errorBox, QWidget* parent)
+    : QMainWindow(parent), fPopupTests(popupTests), fPopupTools(popupTools), fErrorBox(errorBox) {
+    setObjectName(QStringLiteral("TfmMain"));
+    BuildWindow();
+    RunStartupSequence(options);
+}
+
+TfmMain::~TfmMain() {
+    if (!fClosing) DeleteAllTasks();
+}
+
+void TfmMain::BuildWindow() {
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(MakeTitleBar());
+
+    sWizard = new QStackedWidget(central);
+    sWizard->setObjectName(QStringLiteral("sWizard"));
+    sWizard->addWidget(MakeStartPage());
+    sWizard->addWidget(MakeScanPage());
+    sWizard->addWidget(MakePlaceholderPage("PageFeatures", QStringLiteral("Drive features")));
+    sWizard->addWidget(MakePlaceholderPage("PageCmd", QStringLiteral("Command builder")));
+    sWizard->addWidget(MakeSmartTestsPage());
+    sWizard->addWidget(MakeScsiPage());
+
+    sTasksContainer = new QWidget(central);
+    sTasksContainer->setObjectName(QStringLiteral("sTasksContainer"));
+    auto* tv = new QVBoxLayout(sTasksContainer);
+    tv->setContentsMargins(Px(6), 0, Px(6), Px(4));
+    TestList = new TTaskList(sTasksContainer);
+    tv->addWidget(TestList);
+    btTestsControl = new QPushButton(sTasksContainer);
+    btTestsControl->setObjectName(QStringLiteral("btTestsControl"));
+    btTestsControl->hide();
+    btToolsControl = new QPushButton(sTasksContainer);
+    btToolsControl->setObjectName(QStringLiteral("btToolsControl"));
+    btToolsControl->hide();
+    connect(btTestsControl, &QPushButton::clicked, this, &TfmMain::btTestsControlClick);
+    connect(btToolsControl, &QPushButton::clicked, this, &TfmMain::btToolsControlClick);
+
+    sSplitter1 = new QSplitter(Qt::Vertical, central);
+    sSplitter1->setObjectName(QStringLiteral("sSplitter1"));
+    sSplitter1->addWidget(sWizard);
+    sSplitter1->addWidget(sTasksContainer);
+    sSplitter1->setCollapsible(0, false);
+    sSplitter1->setCollapsible(1, true);
+    sSplitter1->setHandleWidth(Px(8));
+    sSplitter1->setStretchFactor(0, 1);
+    connect(sSplitter1, &QSplitter::splitterMoved, this, &TfmMain::sTasksContainerResize);
+    v->addWidget(sSplitter1, 1);
+    setCentralWidget(central);
+
+    auto* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    StatusPanel0 = new QLabel(bar);
+    StatusPanel1 = new QLabel(bar);
+    StatusPanel2 = new QLabel(bar);
+    const int widths[] = {200, 200, 50};
+    QLabel* panels[] = {StatusPanel0, StatusPanel1, StatusPanel2};
+    for (int i = 0; i < 3; ++i) {
+        panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panels[i]->setFixedWidth(Px(widths[i]));
+        bar->addWidget(panels[i]);
+    }
+    auto* site = new QLabel(QStringLiteral("<a href=\"%1\">www.kelvora.example</a>").arg(QLatin1String(kSupportSite)),
+                            bar);
+    site->setObjectName(QStringLiteral("lbSite"));
+    site->setOpenExternalLinks(true);
+    bar->addPermanentWidget(site);
+    TestList->SetStatusPanels(StatusPanel0, StatusPanel1);
+    connect(TestList, &TTaskList::taskAdded, this, [this] {
+        if (!TasksOpen()) OpenTasks();
+    });
+
+    setMinimumSize(Px(720), Px(450));
+    resize(Px(760), Px(560));
+    connect(&UiScale::instance(), &UiScale::changed, this, [this, panels = std::vector<QLabel*>(panels, panels + 3)] {
+        const int w[] = {200, 200, 50};
+        for (int i = 0; i < 3; ++i) panels[size_t(i)]->setFixedWidth(Px(w[i]));
+        setMinimumSize(Px(720), Px(450));
+        resize(std::max(width(), Px(720)), std::max(height(), Px(450)));
+    });
+}
+
+QWidget* TfmMain::MakeTitleBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("TitleBar"));
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, QColor(0x1B2430));
+    pal.setColor(QPalette::WindowText, QColor(0xFFFFFF));
+    bar->setPalette(pal);
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(Px(10), Px(4), Px(6), Px(4));
+    auto* logo = new QLabel(bar);
+    auto applyLogo = [logo] { logo->setPixmap(Picture(QStringLiteral("kelvora")).pixmap(Px(22), Px(22))); };
+    applyLogo();
+    connect(&UiScale::instance(), &UiScale::changed, logo, applyLogo);
+    h->addWidget(logo);
+    h->addStretch();
+    auto* title = BoldLabel(QStringLiteral("KELVORA "), bar);
+    title->setObjectName(QStringLiteral("lbAppTitle"));
+    lbVersion = new QLabel(bar);
+    lbVersion->setObjectName(QStringLiteral("lbVersion"));
+    lbVersion->setStyleSheet(QStringLiteral("color: #8FA3BA;"));
+    h->addWidget(title);
+    h->addWidget(lbVersion);
+    h->addStretch();
+    btMore = new QToolButton(bar);
+    btMore->setObjectName(QStringLiteral("btMore"));
+    btMore->setIcon(Picture(QStringLiteral("more")));
+    btMore->setToolTip(QStringLiteral("More"));
+    btMore->setAutoRaise(true);
+    btMore->setPopupMode(QToolButton::InstantPopup);
+    h->addWidget(btMore);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Home1 = PopupMenu1->addAction(QStringLiteral("Home"), this, [this] { ShowPage(PageStart); });
+    Home1->setObjectName(QStringLiteral("Home1"));
+    QMenu* scale = PopupMenu1->addMenu(QStringLiteral("Scale   "));
+    scale->setObjectName(QStringLiteral("Scale1"));
+    fScaleGroup = new QActionGroup(this);
+    const char* scaleTexts[] = {"100%   ", "125%", "150%", "200%"};
+    for (int tag = 0; tag < 4; ++tag) {
+        QAction* a = scale->addAction(QLatin1String(scaleTexts[tag]), this, [this, tag] { ScaleApp(tag); });
+        a->setObjectName(QStringLiteral("Scale%1").arg(tag));
+        a->setCheckable(true);
+        a->setData(tag);
+        fScaleGroup->addAction(a);
+    }
+    QMenu* updates = PopupMenu1->addMenu(QStringLiteral("Updates"));
+    AutoCheckUpdates = updates->addAction(QStringLiteral("Automatically Check For Updates"));
+    AutoCheckUpdates->setObjectName(QStringLiteral("AutoCheckUpdates"));
+    AutoAcceptUpdates = updates->addAction(QStringLiteral("Automatically Accept Updates"));
+    AutoAcceptUpdates->setObjectName(QStringLiteral("AutoAcceptUpdates"));
+    for (QAction* a : {AutoCheckUpdates, AutoAcceptUpdates}) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    connect(AutoCheckUpdates, &QAction::triggered, this,
+            [this] { ToggleUpdateSetting(AutoCheckUpdates, settings::kCheckUpdate); });
+    connect(AutoAcceptUpdates, &QAction::triggered, this,
+            [this] { ToggleUpdateSetting(AutoAcceptUpdates, settings::kAcceptUpdate); });
+    updates->addAction(QStringLiteral("Check Now"), this, [this] { NotAvailable(QStringLiteral("The update check")); });
+    PopupMenu1->addAction(QStringLiteral("About"), this, &TfmMain::A1Click)->setObjectName(QStringLiteral("A1"));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : fScaleGroup->actions()) a->setChecked(a->data().toInt() == UiScale::instance().mode());
+    });
+    btMore->setMenu(PopupMenu1);
+    return bar;
+}
+
+QWidget* TfmMain::MakeStartPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("PageStart"));
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(Px(16), Px(12), Px(16), Px(8));
+    v->setSpacing(Px(12));
+    DriveBox = new QComboBox(page);
+    DriveBox->setObjectName(QStringLiteral("DriveBox"));
+    auto applyBox = [this] {
+        DriveBox->setIconSize(QSize(Px(32), Px(32)));
+        DriveBox->setMinimumHeight(Px(40));
+    };
+    applyBox();
+    connect(&UiScale::instance(), &UiScale::changed, DriveBox, applyBox);
+    connect(DriveBox, &QComboBox::currentIndexChanged, this, &TfmMain::DriveBoxChange);
+    v->addWidget(DriveBox);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(Px(16));
+    row->addStretch();
+    btSmart = new BigButton(QStringLiteral("smart"), QStringLiteral("SMART"), QStringLiteral("General Health Information"),
+                            QSize(150, 150), 60, page);
+    btSmart->setObjectName(QStringLiteral("btSmart"));
+    btTests = new BigButton(QStringLiteral("tests"), QStringLiteral("TESTS"), QStringLiteral("Read and Write Tests"),
+                            QSize(150, 150), 60, page);
+    btTests->setObjectName(QStringLiteral("btTests"));
+    btTools = new BigButton(QStringLiteral("tools"), QStringLiteral("TOOLS"),
+                            QStringLiteral("Information and Features"), QSize(150, 150), 60, page);
+    btTools->setObjectName(QStringLiteral("btTools"));
+    for (BigButton* b : {btSmart, btTests, btTools}) {
+        b->setEnabled(false);
+        row->addWidget(b);
+    }
+    row->addStretch();
+    connect(btSmart, &QAbstractButton::clicked, this, &TfmMain::btSmartClick);
+    connect(btTests, &QAbstractButton::clicked, this, &TfmMain::btTestsClick);
+    connect(btTools, &QAbstractButton::clicked, this, &TfmMain::btToolsClick);
+    v->addLayout(row);
+
+    panelInfo = new QFrame(page);
+    panelInfo->setObjectName(QStringLiteral("panelInfo"));
+    panelInfo->setFrameShape(QFrame::StyledPanel);
+    auto* g = new QGridLayout(panelInfo);
+    g->setHorizontalSpacing(Px(10));
+    fInfoModel = ValueLabel("lbInfoModel", panelInfo);
+    fInfoSN = ValueLabel("lbInfoSN", panelInfo);
+    fInfoFW = ValueLabel("lbInfoFW", panelInfo);
+    fInfoLBA = ValueLabel("lbInfoLBA", panelInfo);
+    fInfoName = ValueLabel("lbInfoName", panelInfo);
+    fInfoDevNum = ValueLabel("lbInfoDevNum", panelInfo);
+    const std::pair<const char*, QLabel*> left[] = {{"MODEL:", fInfoModel}, {"SN:", fInfoSN}, {"FW:", fInfoFW}};
+    const std::pair<const char*, QLabel*> right[] = {{"LBA:", fInfoLBA}, {"NAME:", fInfoName}, {"Dev#:", fInfoDevNum}};
+    for (int r = 0; r < 3; ++r) {
+        g->addWidget(BoldLabel(QLatin1String(left[r].first), panelInfo), r, 0);
+        g->addWidget(left[r].second, r, 1);
+        g->addWidget(BoldLabel(QLatin1String(right[r].first), panelInfo), r, 2);
+        g->addWidget(right[r].second, r, 3);
+    }
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    panelInfo->hide();
+    v->addWidget(panelInfo);
+    v->addStretch();
+    return page;
+}
+
+QWidget* TfmMain::MakePageHeader(QWidget* page, QWidget* body) {
+    // Model and serial on top, "back" at the left, the page's own controls in the middle.
+    auto* h = new QHBoxLayout(page);
+    h->setContentsMargins(Px(8), Px(8), Px(8), Px(8));
+    auto* back = ArrowButton("btBack", "back", page);
+    back->setObjectName(page->objectName() == QLatin1String("PageScanParams") ? QStringLiteral("btScanPrev")
+                                                                               : QStringLiteral("btBack"));
+    connect(back, &QToolButton::clicked, this, [this] { ShowPage(PageStart); });
+    h->addWidget(back, 0, Qt::AlignVCenter);
+    auto* v = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(BoldLabel(QStringLiteral("MODEL:"), page));
+    auto* model = ValueLabel("lbPageModel", page);
+    top->addWidget(model);
+    top->addSpacing(Px(16));
+    top->addWidget(BoldLabel(QStringLiteral("SN:"), page));
+    auto* serial = ValueLabel("lbPageSN", page);
+    top->addWidget(serial);
+    top->addStretch();
+    fModelLabels.push_back(model);
+    fSerialLabels.push_back(serial);
+    v->addLayout(top);
+    v->addWidget(body, 1);
+    h->addLayout(v, 1);
+    return back;
+}
+
+QWidget* TfmMain::MakeScanPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("PageScanParams"));
+    auto* body = new QWidget(page);
+    auto* v = new QVBoxLayout(body);
+    lbTestTitle = BoldLabel(QString(), body);
+    lbTestTitle->setObjectName(QStringLiteral("lbTestTitle"));
+    lbTestTitle->setAlignment(Qt::AlignCenter);
+    QFont f = lbTestTitle->font();
+    f.setPointSizeF(f.pointSizeF() * 1.5);
+    lbTestTitle->setFont(f);
+    v->addWidget(lbTestTitle);
+    auto* form = new QFormLayout;
+    form->setFormAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    form->setLabelAlignment(Qt::AlignRight);
+    auto edit = [&](const char* label, const char* name, const char* value) {
+        auto* e = new QLineEdit(QLatin1String(value), body);
+        e->setObjectName(QLatin1String(name));
+        e->setAlignment(Qt::AlignRight);
+        e->setMinimumWidth(Px(200));
+        form->addRow(BoldLabel(QLatin1String(label), body), e);
+        return e;
+    };
+    edFirstSector = edit("FIRST SECTOR:", "edFirstSector", "0");
+    edSize = edit("SIZE:", "edSize", "0");
+    edBlockSize = edit("BLOCK SIZE:", "edBlockSize", "1024");
+    v->addStretch();
+    v->addLayout(form);
+    v->addStretch();
+    MakePageHeader(page, body);
+    sSpeedButton1 = ArrowButton("sSpeedButton1", "next", page);
+    static_cast<QHBoxLayout*>(page->layout())->addWidget(sSpeedButton1, 0, Qt::AlignVCenter);
+    connect(sSpeedButton1, &QToolButton::clicked, this, &TfmMain::sSpeedButton1Click);
+    return page;
+}
+
+QWidget* TfmMain::MakeSmartTestsPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("PageSMARTTests"));
+    auto* body = new QWidget(page);
+    auto* row = new QHBoxLayout(body);
+    row->setSpacing(Px(16));
+    row->addStretch();
+    btSMARTShort = new BigButton(QStringLiteral("short"), QStringLiteral("SHORT"),
+                                 QStringLiteral("Check Performance\r\nand Potential Problems"), QSize(150, 150), 56, body);
+    btSMARTShort->setObjectName(QStringLiteral("btSMARTShort"));
+    btSMARTExtended = new BigButton(QStringLiteral("extended"), QStringLiteral("EXTENDED"),
+                                    QStringLiteral("Full Drive Check\r\n(Could Take Hours)"), QSize(150, 150), 56, body);
+    btSMARTExtended->setObjectName(QStringLiteral("btSMARTExtended"));
+    btSMARTConveyance = new BigButton(QStringLiteral("conveyance"), QStringLiteral("CONVEYANCE"),
+                                      QStringLiteral("Check For \r\nTransportation Problems"), QSize(150, 150), 56, body);
+    btSMARTConveyance->setObjectName(QStringLiteral("btSMARTConveyance"));
+    int test = 1;
+    for (BigButton* b : {btSMARTShort, btSMARTExtended, btSMARTConveyance}) {
+        b->setEnabled(false);
+        row->addWidget(b);
+        connect(b, &QAbstractButton::clicked, this, [this, test] { btSMARTTestClick(test); });
+        ++test;
+    }
+    row->addStretch();
+    MakePageHeader(page, body);
+    return page;
+}
+
+QWidget* TfmMain::MakeScsiPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("PageSCSIFeatures"));
+    auto* body = new QWidget(page);
+    auto* v = new QVBoxLayout(body);
+    auto* group = new QGroupBox(QStringLiteral("View defects"), body);
+    group->setObjectName(QStringLiteral("gbDefects"));
+    auto* gv = new QHBoxLayout(group);
+    auto* format = new QGroupBox(QStringLiteral("Format"), group);
+    auto* fv = new QVBoxLayout(format);
+    fPhysical = new QRadioButton(QStringLiteral("Physical"), format);
+    fPhysical->setObjectName(QStringLiteral("rbPhysical"));
+    fPhysical->setChecked(true);
+    auto* logical = new QRadioButton(QStringLiteral("Logical"), format);
+    logical->setObjectName(QStringLiteral("rbLogical"));
+    fv->addWidget(fPhysical);
+    fv->addWidget(logical);
+    gv->addWidget(format);
+    for (const char* name : {"G-List", "P-List"}) {
+        auto* b = new QPushButton(QLatin1String(name), group);
+        b->setObjectName(QStringLiteral("bt") + QString(QLatin1String(name)).remove(QLatin1Char('-')));
+        connect(b, &QPushButton::clicked, this, [this] { NotAvailable(QStringLiteral("The defect list report")); });
+        gv->addWidget(b);
+    }
+    v->addWidget(group);
+    v->addStretch();
+    MakePageHeader(page, body);
+    return page;
+}
+
+QWidget* TfmMain::MakePlaceholderPage(const char* name, const QString& text) {
+    auto* page = new QWidget(this);
+    page->setObjectName(QLatin1String(name));
+    auto* body = new QLabel(text + QStringLiteral(" are not available yet."), page);
+    body->setAlignment(Qt::AlignCenter);
+    MakePageHeader(page, body);
+    return page;
+}
+
+void TfmMain::ShowPage(int index) {
+    sWizard->setCurrentIndex(index);
+    Home1->setEnabled(index != PageStart);
+}
+
+int TfmMain::CurrentPage() const { return sWizard->currentIndex(); }
+
+DiskRef TfmMain::SelectedDisk() const {
+    const int i = DriveBox->currentIndex();
+    return i >= 0 && size_t(i) < fDrives.size() ? fDrives[size_t(i)] : nullptr;
+}
+
+void TfmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (fShownOnce) return;
+    fShownOnce = true;
+    ShowPage(PageStart);
+    if (DriveBox->count() > 0) {
+        DriveBox->setCurrentIndex(0);
+        DriveBoxChange();
+    }
+}
+
+void TfmMain::DriveBoxChange() {
+    const DiskRef disk = SelectedDisk();
+    if (!disk) return;
+    ShowDriveInfo(disk);
+    fInfoEnabled = true;
+    panelInfo->setEnabled(true);
+    if (!TasksOpen()) panelInfo->show();
+    UpdateToolButtons(disk);
+}
+
+void TfmMain::ShowDriveInfo(const DiskRef& disk) {
+    fInfoModel->setText(QString::fromStdString(disk->Model()));
+    fInfoFW->setText(QString::fromStdString(disk->Firmware()));
+    fInfoSN->setText(QString::fromStdString(disk->Serial()));
+    fInfoName->setText(QString::fromStdString(disk->WinModel()));
+    if (disk->DevNum() >= 0) fInfoDevNum->setText(QString::number(disk->DevNum()));
+    QString lba = QString::number(static_cast<qlonglong>(disk->LBA()));
+    const int64_t gb = disk->LBA() * disk->SectorSize() / 1000000000;
+    if (gb > 0) lba += QStringLiteral(" (%1 GB)").arg(static_cast<qlonglong>(gb));
+    fInfoLBA->setText(lba);
+    edSize->setText(QString::number(static_cast<qlonglong>(disk->LBA())));
+    edBlockSize->setText(DefaultBlockSize(disk->LBA()));
+    for (QLabel* l : fModelLabels) l->setText(QString::fromStdString(disk->Model()));
+    for (QLabel* l : fSerialLabels) l->setText(QString::fromStdString(disk->Serial()));
+}
+
+void TfmMain::UpdateToolButtons(const DiskRef& disk) {
+    btTests->setEnabled(true);
+    btTools->setEnabled(true);
+    const bool smart = disk->SMARTSupport();
+    btSmart->setEnabled(smart);
+    fPopupTools->Button(3)->setEnabled(smart);  // TEMP MON
+    fPopupTools->Button(2)->setEnabled(smart);  // SMART TESTS
+    if (!disk->ShortTestSupport() && !disk->ExtTestSupport() && !disk->ConvTestSupport())
+        fPopupTools->Button(2)->setEnabled(false);
+    const bool features = disk->IDEFeaturesSupport() || disk->SCSIFeaturesSupport();
+    for (int tag : {0, 1, 4}) fPopupTools->Button(tag)->setEnabled(features);  // DRIVE ID, FEATURES, COMMAND
+    if (disk->DiskType() == kIdeSmartDiskType) fPopupTools->Button(0)->setEnabled(true);
+}
+
+void TfmMain::NotAvailable(const QString& what) {
+    QMessageBox::information(this, windowTitle(), what + QStringLiteral(" is not available yet."));
+}
+
+void TfmMain::btSmartClick() {
+    if (SelectedDisk()) NotAvailable(QStringLiteral("The SMART report"));
+}
+
+void TfmMain::btTestsClick() {
+    fPopupTests->OwnerControl = btTestsControl;
+    fPopupTests->PopupBelow(btTests);
+}
+
+void TfmMain::btToolsClick() {
+    fPopupTools->OwnerControl = btToolsControl;
+    fPopupTools->PopupBelow(btTools);
+}
+
+void TfmMain::btTestsControlClick() {
+    static const char* titles[] = {"VERIFY TEST", "READ TEST", "BUTTERFLY READ TEST", "ERASE TEST"};
+    const int tag = btTestsControl->property("Tag").toInt();
+    if (tag < 0 || tag > 3) return;
+    lbTestTitle->setText(QLatin1String(titles[tag]));
+    ShowPage(PageScanParams);
+}
+
+void TfmMain::btToolsControlClick() {
+    const DiskRef disk = SelectedDisk();
+    if (!disk) return;
+    switch (btToolsControl->property("Tag").toInt()) {
+    case 0:
+        NotAvailable(QStringLiteral("The identity report"));
+        break;
+    case 1:
+        if (disk->DiskType() == kScsiDiskType)
+            ShowPage(PageSCSIFeatures);
+        else
+            NotAvailable(QStringLiteral("The drive features page"));
+        break;
+    case 2:
+        if (disk->DiskType() == kScsiDiskType) break;
+        btSMARTShort->setEnabled(disk->ShortTestSupport());
+        btSMARTExtended->setEnabled(disk->ExtTestSupport());
+        btSMARTConveyance->setEnabled(disk->ConvTestSupport());
+        ShowPage(PageSMARTTests);
+        break;
+    case 3:
+        if (!TaskManager().FindWorkerFactory(kCodeMonitor)) {
+            NotAvailable(QStringLiteral("The temperature monitor"));
+            break;
+        }
+        AddTempMonitorTask(disk, DriveBox->currentIndex(), fUpdater.get());
+        if (!TasksOpen()) OpenTasks();
+        ShowTaskHint(TestList, QStringLiteral("Click On The Task For More Information"), 3000);
+        break;
+    case 4:
+        NotAvailable(QStringLiteral("The command builder"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmMain::btSMARTTestClick(int test) {
+    const DiskRef disk = SelectedDisk();
+    if (!disk) return;
+    static const char* codes[] = {"", kCodeShortTest, kCodeExtendedTest, kCodeConveyanceTest};
+    if (!TaskManager().FindWorkerFactory(codes[test])) {
+        NotAvailable(QStringLiteral("The SMART self-test"));
+        return;
+    }
+    const int devNo = DriveBox->currentIndex();
+    if (test == 1) AddShortSelfTestTask(disk, devNo, fUpdater.get());
+    if (test == 2) AddExtendedSelfTestTask(disk, devNo, fUpdater.get());
+    if (test == 3) AddConveyanceSelfTestTask(disk, devNo, fUpdater.get());
+    if (!TasksOpen()) OpenTasks();
+    ShowTaskHint(TestList, QStringLiteral("Click On The Task For More Information"), 3000);
+    ShowPage(PageStart);
+}
+
+void TfmMain::sSpeedButton1Click() {
+    const DiskRef disk = SelectedDisk();
+    if (!disk) return;
+    const int kind = btTestsControl->property("Tag").toInt();
+    if (kind == 3) {
+        if (fErrorBox->Ask(QStringLiteral("Erase test confirmation"), QStringLiteral("Are you sure want to erase the disk ?"),
+                           QString(), TfmError::btnYes | TfmError::btnNo) != mrYes)
+            return;
+        if (fErrorBox->Ask(QStringLiteral("Erase test confirmation"),
+                           QStringLiteral("Data on the disk will be lost. Continue ?"), QString(),
+                           TfmError::btnYes | TfmError::btnNo) != mrYes)
+            return;
+    }
+    const TScanParams p = CheckScanParams(edFirstSector->text(), edSize->text(), edBlockSize->text(), disk->LBA());
+    if (!p.ok) {
+        QMessageBox::warning(this, QString(), p.message);
+        return;
+    }
+    if (!AddSurfaceTestTask(disk, DriveBox->currentIndex(), kind, p.first, p.size, p.blockSize, fUpdater.get())) {
+        QMessageBox::warning(this, QString(), QLatin1String(kErrorStarting));
+        return;
+    }
+    if (!TasksOpen()) OpenTasks();
+    ShowTaskHint(TestList, QStringLiteral("Click On The Task For More Information"), 3000);
+    ShowPage(PageStart);
+}
+
+void TfmMain::ShowTaskHint(QWidget* control, const QString& text, int ms) {
+    fLastHint = QStringLiteral("   ") + text + QStringLiteral("   ");
+    QToolTip::showText(control->mapToGlobal(QPoint(100, 0)), fLastHint, control, QRect(), ms);
+}
+
+bool TfmMain::TasksOpen() const { return sSplitter1->sizes().value(1) > 0; }
+
+void TfmMain::OpenTasks() {
+    const int total = sSplitter1->height();
+    const int tasks = std::max(Px(140), total * 2 / 5);
+    sSplitter1->setSizes({total - tasks, tasks});
+    sTasksContainerResize();
+}
+
+void TfmMain::sTasksContainerResize() {
+    if (TasksOpen())
+        panelInfo->hide();
+    else if (fInfoEnabled)
+        panelInfo->show();
+}
+
+void TfmMain::ScaleApp(int mode) { UiScale::instance().setMode(mode); }
+
+void TfmMain::A1Click() {
+    TfmAbout about(this);
+    about.lbTitle->setText(QStringLiteral("KELVORA v4.0"));
+    const auto& v = ProgramVersion;
+    about.lbBuild->setText(v[3] != 0 ? QStringLiteral(" Build: %1.%2").arg(v[2]).arg(v[3]) : QString());
+    about.exec();
+}
+
+void TfmMain::ToggleUpdateSetting(QAction* item, const char* key) {
+    platform::IniFile ini(fSettingsPath);
+    ini.WriteString(settings::kMain, key, item->isChecked() ? "YES" : "NO");
+}
+
+bool TfmMain::SurfaceTestRunning() const {
+    for (int i = 0; i < TaskManager().Count(); ++i) {
+        const TTestTaskItem* task = TaskManager().GetItem(i);
+        if (task && IsCriticalCode(task->TaskType()) &&
+            (task->TaskStatus() == tksStarted || task->TaskStatus() == tksPaused))
+            return true;
+    }
+    return false;
+}
+
+void TfmMain::WriteCloseSettings() {
+    platform::IniFile ini(fSettingsPath);
+    ini.WriteString(settings::kMain, settings::kLeft, std::to_string(x()));
+    ini.WriteString(settings::kMain, settings::kTop, std::to_string(y()));
+    ini.WriteString(settings::kMain, settings::kScale, std::to_string(UiScale::instance().mode()));
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+    if (!CommandLine && SurfaceTestRunning() &&
+        QMessageBox::question(this, windowTitle(),
+                              QStringLiteral("A surface test is still running.\nStop it and close the program?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    if (!CommandLine) WriteCloseSettings();
+    fClosing = true;
+    DeleteAllTasks();
+    if (TrayIcon) TrayIcon->hide();
+    // The test windows and report windows close with the program.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->objectName() != QLatin1String("TfmMain")) w->hide();
+    event->accept();
+}
+
+void TfmMain::DeleteAllTasks() {
+    const std::vector<int> indexes = TestList->DeleteAllTasks();
+    // Workers end through their stop path; their last synchronous calls need this thread's events.
+    QDeadlineTimer deadline(15000);
+    for (int index : indexes) {
+        TTestTaskItem* task = TaskManager().GetItem(index);
+        if (!task) continue;
+        auto running = [](const TTaskThread* t) { return t && t->Started() && !t->Ended(); };
+        while ((running(task->WorkThread()) || running(task->GridThread())) && !deadline.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TfmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !TrayIcon) return;
+    if (isMinimized() && QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Minimised to the notification area: no task-bar button while the icon shows.
+        TrayIcon->show();
+        QTimer::singleShot(0, this, &QWidget::hide);
+    }
+}
+
+}  // namespace kv::app

@@ -1,0 +1,162 @@
+// The main window: drive box, the wizard pages, the task list with its status
+// bar totals, the title-bar menu, the notification-area icon. Its creation runs
+// the start-up sequence (MainStartup.cpp).
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.h"
+#include "disk/IDisk.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QToolButton;
+class QRadioButton;
+
+namespace kv {
+class TTaskUpdater;
+}
+
+namespace kv::app {
+
+class BigButton;
+class TTaskList;
+class TfmError;
+class TfmPopupTests;
+class TfmPopupTools;
+
+enum TPage { PageStart = 0, PageScanParams, PageFeatures, PageCmd, PageSMARTTests, PageSCSIFeatures };
+
+class TfmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the start-up sequence; the panels and the confirmation box are the program's own.
+    TfmMain(const TAppOptions& options, TfmPopupTests* popupTests, TfmPopupTools* popupTools, TfmError* errorBox,
+            QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    bool CommandLine = false;
+    // The agreement was declined: the program ends instead of running.
+    bool TerminateRequested() const { return fTerminate; }
+    // The window is to be centred (mLeft or mTop was "-1").
+    bool Centred() const { return fCentre; }
+    TTaskUpdater* ManUpdater() const { return fUpdater.get(); }
+    const std::string& SettingsPath() const { return fSettingsPath; }
+
+    void ShowPage(int index);
+    int CurrentPage() const;
+    void ShowDriveInfo(const DiskRef& disk);
+    void UpdateToolButtons(const DiskRef& disk);
+    void ShowTaskHint(QWidget* control, const QString& text, int ms);
+    QString LastHint() const { return fLastHint; }
+    DiskRef SelectedDisk() const;
+    // Deletes every task and waits until their workers have wound down.
+    void DeleteAllTasks();
+
+    // Handlers, public so the panels and tests drive them as a click would.
+    void DriveBoxChange();
+    void btSmartClick();
+    void btTestsClick();
+    void btToolsClick();
+    void btTestsControlClick();
+    void btToolsControlClick();
+    void sSpeedButton1Click();
+    void btSMARTTestClick(int test);  // 1 short, 2 extended, 3 conveyance
+    void ScaleApp(int mode);
+    void A1Click();
+
+    QComboBox* DriveBox;
+    QStackedWidget* sWizard;
+    QSplitter* sSplitter1;
+    QWidget* sTasksContainer;
+    TTaskList* TestList;
+    QFrame* panelInfo;
+    BigButton* btSmart;
+    BigButton* btTests;
+    BigButton* btTools;
+    QPushButton* btTestsControl;
+    QPushButton* btToolsControl;
+    QLabel* lbTestTitle;
+    QLineEdit* edFirstSector;
+    QLineEdit* edSize;
+    QLineEdit* edBlockSize;
+    QToolButton* sSpeedButton1;
+    BigButton* btSMARTShort;
+    BigButton* btSMARTExtended;
+    BigButton* btSMARTConveyance;
+    QLabel* StatusPanel0;
+    QLabel* StatusPanel1;
+    QLabel* StatusPanel2;
+    QToolButton* btMore;
+    QMenu* PopupMenu1;
+    QAction* Home1;
+    QAction* AutoCheckUpdates;
+    QAction* AutoAcceptUpdates;
+    QLabel* lbVersion;
+    QSystemTrayIcon* TrayIcon = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void RunStartupSequence(const TAppOptions& options);
+    void FillDriveBox();
+    void PrepareTrayIcon();
+    void BuildWindow();
+    QWidget* MakeTitleBar();
+    QWidget* MakeStartPage();
+    QWidget* MakeScanPage();
+    QWidget* MakeSmartTestsPage();
+    QWidget* MakePlaceholderPage(const char* name, const QString& text);
+    QWidget* MakeScsiPage();
+    QWidget* MakePageHeader(QWidget* page, QWidget* body);
+    void OpenTasks();
+    bool TasksOpen() const;
+    void sTasksContainerResize();
+    void NotAvailable(const QString& what);
+    bool SurfaceTestRunning() const;
+    void WriteCloseSettings();
+    void ToggleUpdateSetting(QAction* item, const char* key);
+
+    TfmPopupTests* fPopupTests;
+    TfmPopupTools* fPopupTools;
+    TfmError* fErrorBox;
+    std::unique_ptr<TTaskUpdater> fUpdater;
+    std::vector<DiskRef> fDrives;  // parallel to DriveBox
+    std::vector<QLabel*> fModelLabels;
+    std::vector<QLabel*> fSerialLabels;
+    QLabel* fInfoModel = nullptr;
+    QLabel* fInfoSN = nullptr;
+    QLabel* fInfoFW = nullptr;
+    QLabel* fInfoLBA = nullptr;
+    QLabel* fInfoName = nullptr;
+    QLabel* fInfoDevNum = nullptr;
+    QRadioButton* fPhysical = nullptr;
+    QActionGroup* fScaleGroup = nullptr;
+    std::string fSettingsPath;
+    std::string fVersionText;
+    QString fLastHint;
+    bool fCentre = false;
+    bool fTerminate = false;
+    bool fShownOnce = false;
+    bool fInfoEnabled = false;
+    bool fClosing = false;
+    int fOpenTasksHeight = 0;
+};
+
+}  // namespace kv::app

@@ -1,0 +1,441 @@
+#include "app/TestForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <cstdlib>
+
+#include "app/BlockMapImage.h"
+#include "app/JpegFile.h"
+#include "app/Pictures.h"
+#include "app/ReportView.h"
+#include "app/UiScale.h"
+#include "disk/Startup.h"
+#include "reports/TestReport.h"
+#include "tasks/BlockKinds.h"
+#include "tasks/TTestTaskItem.h"
+
+namespace kv::app {
+
+namespace {
+
+constexpr int kTimeMin = 5;
+constexpr int kTimeMax = 2000;
+constexpr int kStartCriticalTime = 51;
+const char* kChartFile = "chart.png";
+const char* kStatFile = "stat.jpg";
+
+QLabel* Counter(const char* name, QWidget* parent) {
+    auto* l = new QLabel(QStringLiteral("0"), parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QString Dec(int64_t v) { return QString::number(static_cast<qlonglong>(v)); }
+
+}  // namespace
+
+template <class F>
+void TfmTestForm::OnGui(F&& f) {
+    if (QThread::currentThread() == thread())
+        f();
+    else
+        QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::BlockingQueuedConnection);
+}
+
+std::shared_ptr<ISurfaceTestView> TfmTestForm::MakeShared(TfmTestForm* form) {
+    return std::shared_ptr<ISurfaceTestView>(form, [](ISurfaceTestView* view) {
+        // The last holder may be a worker thread: the window goes on its own thread.
+        static_cast<TfmTestForm*>(view)->deleteLater();
+    });
+}
+
+TfmTestForm::TfmTestForm(TTestTaskItem* task, QWidget* parent) : QWidget(parent, Qt::Window), fTask(task) {
+    setObjectName(QStringLiteral("TfmTestForm"));
+    setWindowTitle(QStringLiteral("Device Testing"));
+    setWindowIcon(Picture(QStringLiteral("kelvora")));
+    setMinimumSize(Px(650), Px(442));
+    resize(Px(650), Px(442));
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(MakeToolBar());
+    TestsControl = new QTabWidget(this);
+    TestsControl->setObjectName(QStringLiteral("TestsControl"));
+    GraphTab = MakeGraphPage();
+    MapTab = MakeMapPage();
+    ReportTab = new QWidget(this);
+    ReportTab->setObjectName(QStringLiteral("ReportTab"));
+    auto* rv = new QVBoxLayout(ReportTab);
+    ReportMemo = new QPlainTextEdit(ReportTab);
+    ReportMemo->setObjectName(QStringLiteral("ReportMemo"));
+    ReportMemo->setReadOnly(true);
+    ReportMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    rv->addWidget(ReportMemo);
+    TestsControl->addTab(GraphTab, QStringLiteral("Graph"));
+    TestsControl->addTab(MapTab, QStringLiteral("Map"));
+    TestsControl->addTab(ReportTab, QStringLiteral("Report"));
+    TestsControl->setCurrentWidget(MapTab);
+    v->addWidget(TestsControl, 1);
+
+    Gauge = new QProgressBar(this);
+    Gauge->setObjectName(QStringLiteral("Gauge"));
+    Gauge->setRange(0, 100);
+    Gauge->setValue(0);
+    Gauge->setFormat(QStringLiteral("%p%"));
+    v->addWidget(Gauge);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel(StatusBar);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(Px(300));
+    StatusPanel1 = new QLabel(StatusBar);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setFixedWidth(Px(200));
+    StatusBar->addWidget(StatusPanel0);
+    StatusBar->addWidget(StatusPanel1);
+    v->addWidget(StatusBar);
+
+    TimeBar->setValue(kStartCriticalTime);
+    TimeBarChange(kStartCriticalTime);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfmTestForm::Timer1Timer);
+    Timer1->start();
+
+    if (fTask) {
+        setWindowTitle(QString::fromStdString(SurfaceWindowCaption(fTask->TaskName(), fTask->TaskWorkNumber())));
+        MapImg->SetSource(fTask->BlockMap());
+    }
+}
+
+TfmTestForm::~TfmTestForm() { Timer1->stop(); }
+
+QWidget* TfmTestForm::MakeToolBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setFixedHeight(Px(41));
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(Px(6), Px(3), Px(6), Px(3));
+    auto tool = [&](const char* name, const char* icon, const char* text) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QLatin1String(text));
+        b->setIcon(Picture(QLatin1String(icon)));
+        b->setIconSize(QSize(Px(18), Px(18)));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        h->addWidget(b);
+        return b;
+    };
+    btPause = tool("btPause", "pause", "  Pause");
+    btStop = tool("btStop", "stop", "  Stop");
+    btReport = tool("btReport", "report", " Report");
+    connect(btPause, &QToolButton::clicked, this, &TfmTestForm::btPauseClick);
+    connect(btStop, &QToolButton::clicked, this, &TfmTestForm::btStopClick);
+    connect(btReport, &QToolButton::clicked, this, &TfmTestForm::btReportClick);
+    h->addStretch();
+    auto field = [&](const char* label, const char* name, int width) {
+        h->addWidget(new QLabel(QLatin1String(label), bar));
+        auto* e = new QLineEdit(QStringLiteral("0"), bar);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+        e->setFixedWidth(Px(width));
+        h->addWidget(e);
+        return e;
+    };
+    edCurLBA = field("LBA", "edCurLBA", 120);
+    h->addSpacing(Px(8));
+    edSpeed = field("KB/s", "edSpeed", 80);
+    return bar;
+}
+
+QWidget* TfmTestForm::MakeGraphPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("GraphTab"));
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundBrush(Qt::white);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    Series1 = new QLineSeries(chart);
+    Series1->setObjectName(QStringLiteral("Series1"));
+    Series1->setPen(QPen(QColor(0x1D6FD8), Px(2)));
+    chart->addSeries(Series1);
+    fAxisX = new QValueAxis(chart);
+    fAxisX->setTitleText(QStringLiteral("LBA"));
+    fAxisX->setLabelFormat(QStringLiteral("%.0f"));
+    fAxisY = new QValueAxis(chart);
+    fAxisY->setTitleText(QStringLiteral("KBytes/s"));
+    fAxisY->setLabelFormat(QStringLiteral("%.0f"));
+    fAxisY->setRange(0, 1);
+    chart->addAxis(fAxisX, Qt::AlignBottom);
+    chart->addAxis(fAxisY, Qt::AlignLeft);
+    Series1->attachAxis(fAxisX);
+    Series1->attachAxis(fAxisY);
+    Chart1 = new QChartView(chart, page);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setRenderHint(QPainter::Antialiasing);
+    v->addWidget(Chart1);
+    return page;
+}
+
+QWidget* TfmTestForm::MakeMapPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("MapTab"));
+    auto* h = new QHBoxLayout(page);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    MapPanel = new QWidget(page);
+    MapPanel->setObjectName(QStringLiteral("MapPanel"));
+    auto* mv = new QVBoxLayout(MapPanel);
+    mv->setContentsMargins(0, 0, 0, 0);
+    MapImg = new TBlockMapImage(MapPanel);
+    mv->addWidget(MapImg);
+    h->addWidget(MapPanel, 1);
+    connect(MapImg, &TBlockMapImage::boxClicked, this, &TfmTestForm::ShowBlockAtCursor);
+    connect(MapImg, &TBlockMapImage::pointerLeft, this, [this] { StatusPanel0->clear(); });
+    connect(MapImg, &TBlockMapImage::boxesDrawn, this, [this] {
+        // The LBA under a resting pointer follows the growing map.
+        if (MapImg->underMouse()) ShowBlockAtCursor(MapImg->BoxIndexAt(MapImg->mapFromGlobal(QCursor::pos())));
+    });
+
+    sPanel1 = new QWidget(page);
+    sPanel1->setObjectName(QStringLiteral("sPanel1"));
+    sPanel1->setFixedWidth(Px(210));
+    sPanel1->setAutoFillBackground(true);
+    auto* g = new QGridLayout(sPanel1);
+    g->setContentsMargins(Px(12), Px(10), Px(12), Px(10));
+    g->setHorizontalSpacing(Px(8));
+    g->setVerticalSpacing(Px(4));
+    QLabel** counters[] = {&Lab05, &Lab10, &Lab20, &Lab50, &Lab150, &Lab500, &Lab1000, &LBad};
+    const char* counterNames[] = {"Lab05", "Lab10", "Lab20", "Lab50", "Lab150", "Lab500", "Lab1000", "LBad"};
+    for (int i = 0; i < 8; ++i) {
+        const auto& info = kBlockKinds[static_cast<size_t>(i)];
+        auto* shape = new QLabel(sPanel1);
+        shape->setObjectName(QStringLiteral("Shape%1").arg(i + 1));
+        shape->setFixedSize(Px(14), Px(14));
+        shape->setStyleSheet(QStringLiteral("background: #%1; border: 1px solid #404040;")
+                                 .arg(info.legend, 6, 16, QLatin1Char('0')));
+        g->addWidget(shape, i, 0);
+        g->addWidget(new QLabel(QLatin1String(info.label), sPanel1), i, 1);
+        *counters[i] = Counter(counterNames[i], sPanel1);
+        g->addWidget(*counters[i], i, 2);
+    }
+    auto* caption = new QLabel(QStringLiteral("Block Processing Time That \nWill Be Reported In the Log (ms)"), sPanel1);
+    caption->setObjectName(QStringLiteral("lbTimeCaption"));
+    caption->setWordWrap(false);
+    g->addWidget(caption, 8, 0, 1, 3);
+    TimeBar = new QSlider(Qt::Horizontal, sPanel1);
+    TimeBar->setObjectName(QStringLiteral("TimeBar"));
+    TimeBar->setRange(kTimeMin, kTimeMax);
+    g->addWidget(TimeBar, 9, 0, 1, 2);
+    edTime = new QLineEdit(sPanel1);
+    edTime->setObjectName(QStringLiteral("edTime"));
+    edTime->setMaxLength(4);
+    edTime->setFixedWidth(Px(52));
+    edTime->installEventFilter(this);
+    g->addWidget(edTime, 9, 2);
+    g->setRowStretch(10, 1);
+    connect(TimeBar, &QSlider::valueChanged, this, &TfmTestForm::TimeBarChange);
+    h->addWidget(sPanel1);
+    return page;
+}
+
+void TfmTestForm::TimeBarChange(int position) {
+    edTime->setText(QString::number(position));
+    fCriticalTime.store(position);
+}
+
+bool TfmTestForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edTime && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            edTimeEnter();
+            return true;
+        }
+        // Only digits reach the field, from the main row or the numeric pad.
+        const bool digit = k >= Qt::Key_0 && k <= Qt::Key_9 && key->text().size() == 1 && key->text()[0].isDigit();
+        return !digit;
+    }
+    if (watched == edTime && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, edTime, &QLineEdit::selectAll);  // typing replaces the value
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfmTestForm::edTimeEnter() {
+    bool ok = false;
+    const int value = edTime->text().toInt(&ok);
+    if (!ok || value < 0) return;
+    TimeBar->setValue(std::clamp(value, TimeBar->minimum(), TimeBar->maximum()));
+    TimeBarChange(TimeBar->value());  // also when the position did not move
+}
+
+void TfmTestForm::btPauseClick() {
+    if (fPause.load() == kPauseOn) {
+        fPause.store(0);
+        btPause->setText(QStringLiteral("  Pause"));
+        btPause->setIcon(Picture(QStringLiteral("pause")));
+    } else {
+        fPause.store(kPauseOn);
+        btPause->setText(QStringLiteral("  Resume"));
+        btPause->setIcon(Picture(QStringLiteral("resume")));
+    }
+}
+
+void TfmTestForm::btStopClick() { fStop.store(kStopOn); }
+
+void TfmTestForm::closeEvent(QCloseEvent* event) {
+    // Closing only hides the window: the test goes on.
+    event->ignore();
+    hide();
+}
+
+void TfmTestForm::ShowBlockAtCursor(int64_t boxIndex) {
+    const int64_t lba = fGridStartLBA + (MapImg->MapLba() + boxIndex) * fGridBlockSize;
+    StatusPanel0->setText(QStringLiteral("Block Start LBA : ") + Dec(lba));
+}
+
+void TfmTestForm::AppendLog(const std::string& line) {
+    fLog.push_back(line);
+    ReportMemo->appendPlainText(QString::fromStdString(line));
+}
+
+void TfmTestForm::PrepareTest(const TSurfaceTestSetup& setup) {
+    OnGui([this, setup] {
+        fAxisX->setRange(double(setup.StartLBA), double(std::max(setup.EndLBA, setup.StartLBA + 1)));
+        fAxisY->setRange(0, 1);
+        fGraphMaxY = 0;
+        Series1->clear();
+        Series1->append(0, 0);
+        Gauge->setValue(0);
+        fGridBlockSize = setup.BlockSize;
+        fGridStartLBA = setup.StartLBA;
+    });
+}
+
+void TfmTestForm::ASynParams(const TUpdParams& upd) {
+    OnGui([this, upd] { cUpd = upd; });
+}
+
+void TfmTestForm::ADrawGraph(int64_t AX, int64_t AY) {
+    OnGui([this, AX, AY] {
+        // Changes of 0.1 % or less repeat the last value.
+        if (std::llabs(AY - GraphOldY) > GraphOldY / 1000) GraphOldY = AY;
+        Series1->append(double(AX), double(GraphOldY));
+        if (GraphOldY > fGraphMaxY) {
+            fGraphMaxY = GraphOldY;
+            fAxisY->setRange(0, double(fGraphMaxY) * 1.1);
+        }
+    });
+}
+
+void TfmTestForm::ADrawGrid(int64_t firstBlock, const char* kinds, size_t count, uint32_t) {
+    OnGui([this, firstBlock, kinds, count] { MapImg->AddBoxes(firstBlock, kinds, count); });
+}
+
+void TfmTestForm::AddLogLine(const std::string& line) {
+    OnGui([this, line] { AppendLog(line); });
+}
+
+void TfmTestForm::ReportTaskStatus(const TTaskStatus& st) {
+    OnGui([this, text = st.Status.Msgs[4]] { AppendLog(text); });
+}
+
+void TfmTestForm::PutDevInfo(const PARAM& p) {
+    OnGui([this, wo = p.wo] {
+        AppendLog("Test : " + wo);
+        AppendLog("");
+        AppendLog("");
+    });
+}
+
+void TfmTestForm::Timer1Timer() {
+    QLabel* labels[] = {Lab05, Lab10, Lab20, Lab50, Lab150, Lab500, Lab1000};
+    const int64_t values[] = {cUpd.lT5, cUpd.lT10, cUpd.lT20, cUpd.lT50, cUpd.lT150, cUpd.lT500, cUpd.lT1000};
+    for (int i = 0; i < 7; ++i) labels[i]->setText(Dec(values[i]));
+    LBad->setText(Dec(cUpd.tBad));
+    edCurLBA->setText(Dec(cUpd.lCurLBA));
+    if (cUpd.UpdSpeed && cUpd.offTime > 0)
+        edSpeed->setText(Dec(int64_t(double(cUpd.lLBAOff) / (double(cUpd.offTime) / 1000000.0) / 2)));
+    const int percent = static_cast<int>(cUpd.lCntPercnt);
+    if (percent != Gauge->value()) Gauge->setValue(percent);
+    if (cUpd.isDone) Timer1->stop();
+}
+
+QString TfmTestForm::ReportFolder() const {
+    return fReportFolder.isEmpty() ? QString::fromStdString(ProgramDir) + QStringLiteral("res/") : fReportFolder;
+}
+
+void TfmTestForm::btReportClick() {
+    const QString folder = ReportFolder();
+    QDir().mkpath(folder);
+    // The chart, drawn at twice its size so the picture stays sharp in the report.
+    {
+        QImage chart(Chart1->size() * 2, QImage::Format_RGB32);
+        chart.fill(Qt::white);
+        QPainter p(&chart);
+        p.setRenderHint(QPainter::Antialiasing);
+        Chart1->render(&p, QRectF(QPointF(0, 0), QSizeF(chart.size())));
+        p.end();
+        chart.save(folder + QLatin1String(kChartFile));
+    }
+    TestsControl->setCurrentWidget(MapTab);
+    QApplication::processEvents();
+    WriteJpeg(sPanel1->grab().toImage(), folder + QLatin1String(kStatFile), 70);
+
+    reports::TReportHead head;
+    if (fTask && fTask->DiskDev()) head = reports::MakeReportHead(*fTask->DiskDev());
+    else head.time = reports::ReportTimeText();
+    std::string error;
+    if (!reports::WriteTestReport(QFile::encodeName(folder).toStdString(), head, fLog, {kChartFile, kStatFile}, error)) {
+        QMessageBox::critical(this, windowTitle(), QString::fromStdString(error));
+        return;
+    }
+    auto* view = new TfmReportView(this);
+    view->setWindowTitle(QStringLiteral("Drive test result for ") +
+                         QString::fromStdString(fTask && fTask->DiskDev() ? fTask->DiskDev()->Model() : ""));
+    QString renderError;
+    if (!view->Load(folder + QLatin1String(reports::kTestReportFile), renderError)) {
+        delete view;
+        QMessageBox::critical(this, windowTitle(), renderError);
+        return;
+    }
+    fReport = view;
+    connect(view, &QObject::destroyed, this, [this, view] {
+        if (fReport == view) fReport = nullptr;
+    });
+    view->show();
+}
+
+}  // namespace kv::app

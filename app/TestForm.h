@@ -1,0 +1,140 @@
+// The test window of a surface test: block map, speed graph, log, counters,
+// threshold, pause and stop. Workers reach it through ISurfaceTestView; every
+// call from another thread runs on the user interface thread while the caller
+// waits (a blocking queued call).
+#pragma once
+
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tasks/ISurfaceTestView.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QSlider;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QValueAxis;
+
+namespace kv {
+class TTestTaskItem;
+}
+
+namespace kv::app {
+
+class TBlockMapImage;
+class TfmReportView;
+
+class TfmTestForm : public QWidget, public ISurfaceTestView {
+    Q_OBJECT
+public:
+    // task: the surface task this window shows (null for a window without one).
+    explicit TfmTestForm(TTestTaskItem* task, QWidget* parent = nullptr);
+    ~TfmTestForm() override;
+
+    // The window as the task keeps it: released with deleteLater, from any thread.
+    static std::shared_ptr<ISurfaceTestView> MakeShared(TfmTestForm* form);
+
+    // ISurfaceTestView
+    void PrepareTest(const TSurfaceTestSetup& setup) override;
+    void ASynParams(const TUpdParams& upd) override;
+    void ADrawGraph(int64_t AX, int64_t AY) override;
+    void ADrawGrid(int64_t firstBlock, const char* kinds, size_t count, uint32_t bufPos) override;
+    void AddLogLine(const std::string& line) override;
+    void ReportTaskStatus(const TTaskStatus& st) override;
+    void PutDevInfo(const PARAM& p) override;
+    int32_t CriticalTime() const override { return fCriticalTime.load(); }
+    int32_t btPauseModalResult() const override { return fPause.load(); }
+    int32_t btStopModalResult() const override { return fStop.load(); }
+
+    // Button handlers (also called by the main window's task menu).
+    void btPauseClick();
+    void btStopClick();
+    // Writes TEST.xml, the chart picture and stat.jpg into the res folder and shows the report.
+    void btReportClick();
+    // The folder the report files go to (the program's res folder unless set).
+    void SetReportFolder(const QString& folder) { fReportFolder = folder; }
+    QString ReportFolder() const;
+
+    const std::vector<std::string>& LogLines() const { return fLog; }
+    TfmReportView* LastReport() const { return fReport; }
+    TBlockMapImage* Map() const { return MapImg; }
+    int64_t GridStartLBA() const { return fGridStartLBA; }
+    int64_t GridBlockSize() const { return fGridBlockSize; }
+    // Timer1's work: shows the last update (also run by tests without waiting a second).
+    void Timer1Timer();
+
+    QToolButton* btPause;
+    QToolButton* btStop;
+    QToolButton* btReport;
+    QLineEdit* edCurLBA;
+    QLineEdit* edSpeed;
+    QTabWidget* TestsControl;
+    QWidget* GraphTab;
+    QWidget* MapTab;
+    QWidget* ReportTab;
+    QChartView* Chart1;
+    QLineSeries* Series1;
+    QWidget* MapPanel;
+    TBlockMapImage* MapImg;
+    QWidget* sPanel1;
+    QLabel* Lab05;
+    QLabel* Lab10;
+    QLabel* Lab20;
+    QLabel* Lab50;
+    QLabel* Lab150;
+    QLabel* Lab500;
+    QLabel* Lab1000;
+    QLabel* LBad;
+    QSlider* TimeBar;
+    QLineEdit* edTime;
+    QPlainTextEdit* ReportMemo;
+    QProgressBar* Gauge;
+    QStatusBar* StatusBar;
+    QLabel* StatusPanel0;
+    QLabel* StatusPanel1;
+    QTimer* Timer1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    template <class F>
+    void OnGui(F&& f);
+    QWidget* MakeToolBar();
+    QWidget* MakeGraphPage();
+    QWidget* MakeMapPage();
+    void TimeBarChange(int position);
+    void edTimeEnter();
+    void ShowBlockAtCursor(int64_t boxIndex);
+    void AppendLog(const std::string& line);
+
+    TTestTaskItem* fTask;
+    QValueAxis* fAxisX = nullptr;
+    QValueAxis* fAxisY = nullptr;
+    int64_t GraphOldY = 0;
+    int64_t fGraphMaxY = 0;
+    int64_t fGridBlockSize = 1;
+    int64_t fGridStartLBA = 0;
+    TUpdParams cUpd;
+    std::vector<std::string> fLog;
+    std::atomic<int32_t> fCriticalTime{51};
+    std::atomic<int32_t> fPause{0};
+    std::atomic<int32_t> fStop{0};
+    QString fReportFolder;
+    TfmReportView* fReport = nullptr;
+};
+
+}  // namespace kv::app

@@ -1,0 +1,51 @@
+// Program entry: the splash window, the windows, then the message loop.
+#include <QMessageBox>
+
+#include <iostream>
+
+#include "app/AppOptions.h"
+#include "app/Application.h"
+#include "app/BootUp.h"
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
+#include "app/PopupPanels.h"
+#include "disk/Startup.h"
+
+int main(int argc, char** argv) {
+    using namespace kv::app;
+    const TAppOptions options = ParseAppOptions(argc, argv);
+    TKelvoraApplication app(argc, argv);
+    try {
+        auto splash = std::make_unique<TfmBootUp>();
+        QApplication::setApplicationName(QStringLiteral("KELVORA"));
+        kv::SetStartupStatusView(splash.get());
+        kv::SetPendingMessagesHandler([] { QCoreApplication::processEvents(); });
+        // With a command line nothing is shown; the statuses still run.
+        if (options.args.empty()) {
+            splash->show();
+            splash->repaint();
+            QCoreApplication::processEvents();
+        }
+        // The panels and the boxes exist before the main window, which uses them from its first drive change.
+        TfmPopupTests popupTests;
+        TfmPopupTools popupTools;
+        TfmError errorBox;
+        TfmMain mainWindow(options, &popupTests, &popupTools, &errorBox);
+        kv::SetStartupStatusView(nullptr);
+        kv::SetPendingMessagesHandler({});
+        splash.reset();
+        if (mainWindow.TerminateRequested()) return 0;
+        if (mainWindow.CommandLine) {
+            std::cerr << "kelvora: the command-line mode is not available yet; start the program without arguments "
+                         "(or with --sim FILE only).\n";
+            return 2;
+        }
+        mainWindow.show();
+        app.SetMainWindowShown();
+        return app.exec();
+    } catch (const std::exception& e) {
+        kv::SetStartupStatusView(nullptr);
+        TKelvoraApplication::ShowInitError(e);
+        return 1;
+    }
+}

@@ -2,6 +2,7 @@
 // session options already removed) and returns the process exit code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,11 @@
 namespace kv::cli {
 
 int RunList(std::vector<std::string> args, const SessionOptions& sessionOptions);
+int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOptions);
+int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions);
+int RunFeatures(std::vector<std::string> args, const SessionOptions& sessionOptions);
+
+// The standby timer value as the drive features show it: "Disable", "5 sec" ... "8-12 hours".
+std::string StandbyTimerText(uint8_t value);
 
 }  // namespace kv::cli

@@ -12,6 +12,11 @@ void Usage(std::ostream& out) {
            "\n"
            "commands:\n"
            "  list [--json]             the disks with bus, controller, engine and identity\n"
+           "  identify DEV [--json]     every identity field and flag of one disk, and its transport\n"
+           "  smart DEV [--raw]         SMART attributes, or hex dumps of the data and threshold sectors\n"
+           "  features DEV [--aam N] [--apm N] [--pm N] [--spindown] [--spinup]\n"
+           "                            acoustic level (0: off), power level (0: off), standby timer\n"
+           "                            (0-253), spindle stop and start; in the order given\n"
            "\n"
            "common options:\n"
            "  --sim FILE                simulated drives described in FILE instead of the machine's\n"
@@ -32,6 +37,9 @@ int main(int argc, char** argv) {
     const std::string command = args[0];
     args.erase(args.begin());
     if (command == "list") return kv::cli::RunList(args, session);
+    if (command == "identify") return kv::cli::RunIdentify(args, session);
+    if (command == "smart") return kv::cli::RunSmart(args, session);
+    if (command == "features") return kv::cli::RunFeatures(args, session);
     std::cerr << "kelvora-cli: unknown command '" << command << "'\n";
     Usage(std::cerr);
     return 2;

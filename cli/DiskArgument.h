@@ -1,0 +1,21 @@
+// The start of every command that works on one disk: start the disk layer and
+// find the disk named on the command line.
+#pragma once
+
+#include <string>
+
+#include "cli/Session.h"
+
+namespace kv::cli {
+
+struct FoundDisk {
+    DiskRef disk;                          // null when the disk could not be found
+    const EnumeratedDisk* how = nullptr;   // what enumeration decided for it
+};
+
+// Prints the reason to standard error (prefixed with the command's name) when
+// the session cannot start or no disk has that device path.
+FoundDisk StartAndFind(Session& session, const SessionOptions& options, const std::string& command,
+                       const std::string& dev);
+
+}  // namespace kv::cli

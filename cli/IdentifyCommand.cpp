@@ -1,0 +1,111 @@
+// identify DEV [--json]: everything identification found out about one disk,
+// how it is reached, and the feature state its identity sector reports.
+#include <array>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "cli/Commands.h"
+#include "cli/DiskArgument.h"
+#include "cli/DiskFacts.h"
+#include "cli/ResultText.h"
+#include "disk/engines/IdentitySector.h"
+#include "disk/engines/TransportNames.h"
+
+namespace kv::cli {
+
+namespace {
+
+bool AtaIdentity(const IDisk& d) {
+    const uint32_t family = d.DiskType() >> 8;
+    return d.DiskType() != dt::TrueScsi && d.DiskType() != dt::ScsiInquiryOnly && family >= 1 && family <= 3;
+}
+
+// The feature state of ATA words 85, 86, 91 and 94.
+nlohmann::json AtaFeatureState(const uint8_t* id) {
+    using identity::Word;
+    return {
+        {"AAMEnabled", (Word(id, 86) & 0x0200) != 0},
+        {"AAMLevel", Word(id, 94) & 0xFF},
+        {"AAMRecommended", Word(id, 94) >> 8},
+        {"APMEnabled", (Word(id, 86) & 0x0008) != 0},
+        {"APMLevel", Word(id, 91) & 0xFF},
+        {"standbyTimerUsable", (Word(id, 85) & 0x0008) != 0},
+    };
+}
+
+void PrintText(const nlohmann::json& j) {
+    auto yes = [](const nlohmann::json& v) { return v.get<bool>() ? "yes" : "no"; };
+    std::cout << j["path"].get<std::string>() << "  " << j["name"].get<std::string>() << "\n"
+              << "  transport      " << j["transport"].get<std::string>() << " (DiskType "
+              << j["diskType"].get<std::string>() << ")\n"
+              << "  bus            " << j["bus"].get<std::string>() << ", " << j["controller"].get<std::string>()
+              << ", engine " << j["engine"].get<std::string>() << "\n"
+              << "  model          " << j["model"].get<std::string>() << "\n"
+              << "  serial         " << j["serial"].get<std::string>() << "\n"
+              << "  firmware       " << j["firmware"].get<std::string>() << "\n"
+              << "  size           " << j["sectors"].get<int64_t>() << " sectors x " << j["sectorSize"].get<int64_t>()
+              << " bytes = " << j["bytes"].get<int64_t>() << " bytes\n";
+    const auto& f = j["flags"];
+    std::cout << "  SMART          " << yes(f["SMART"]) << "\n"
+              << "  self-tests     short " << yes(f["shortTest"]) << ", extended " << yes(f["extendedTest"])
+              << ", conveyance " << yes(f["conveyanceTest"]) << "\n"
+              << "  AAM            " << yes(f["AAM"]) << "\n"
+              << "  APM            " << yes(f["APM"]) << "\n"
+              << "  power mgmt     " << yes(f["PM"]) << "\n"
+              << "  ATA features   " << yes(f["ATAFeatures"]) << "\n"
+              << "  SCSI features  " << yes(f["SCSIFeatures"]) << "\n"
+              << "  SSD            " << yes(f["SSD"]) << "\n";
+    if (j.contains("ataState")) {
+        const auto& s = j["ataState"];
+        std::cout << "  AAM state      " << (s["AAMEnabled"].get<bool>() ? "on" : "off") << ", level "
+                  << s["AAMLevel"].get<int>() << ", recommended " << s["AAMRecommended"].get<int>() << "\n"
+                  << "  APM state      " << (s["APMEnabled"].get<bool>() ? "on" : "off") << ", level "
+                  << s["APMLevel"].get<int>() << "\n"
+                  << "  standby timer  " << (s["standbyTimerUsable"].get<bool>() ? "usable" : "not usable") << "\n";
+    }
+    if (j.contains("identityError"))
+        std::cout << "  identity       not readable: " << j["identityError"].get<std::string>() << "\n";
+}
+
+}  // namespace
+
+int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOptions) {
+    bool json = false;
+    std::string dev;
+    for (const auto& a : args) {
+        if (a == "--json") {
+            json = true;
+        } else if (dev.empty() && a.rfind("--", 0) != 0) {
+            dev = a;
+        } else {
+            std::cerr << "identify: unexpected argument " << a << "\n";
+            return 2;
+        }
+    }
+    if (dev.empty()) {
+        std::cerr << "identify: name a device (see 'kelvora-cli list')\n";
+        return 2;
+    }
+    Session session;
+    const FoundDisk found = StartAndFind(session, sessionOptions, "identify", dev);
+    if (!found.disk) return 1;
+    IDisk& d = *found.disk;
+
+    nlohmann::json j = DiskFactsJson(d, *found.how);
+    j["transport"] = DiskTypeTransportText(d.DiskType());
+    if (AtaIdentity(d)) {
+        std::array<uint8_t, 512> id{};
+        const uint32_t rc = d.GetID(id.data());
+        if (rc == 0)
+            j["ataState"] = AtaFeatureState(id.data());
+        else
+            j["identityError"] = ResultText(rc);
+    }
+    if (json)
+        std::cout << j.dump(2) << "\n";
+    else
+        PrintText(j);
+    return 0;
+}
+
+}  // namespace kv::cli

@@ -1,0 +1,202 @@
+// identify, smart and features of kelvora-cli on simulated drives.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "cli/Commands.h"
+#include "platform/sim/SimJournal.h"
+#include "support/SimDiskSet.h"
+#include "support/TempDir.h"
+
+namespace kv::cli {
+namespace {
+
+using test::Blob;
+
+const std::string kDrives =
+    "[sat]\npath = sim:sat\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " + Blob("ST320410A--3.39") + "\n" +
+    "[usb]\npath = sim:usb\nbus = USB\nkind = bridge-jmicron\nsectors = 64\nata_data = " +
+    Blob("INTEL_SSDSA2CW120G3--4PC10302") + "\n" +
+    "[fail]\npath = sim:fail\nbus = IDE\nkind = ata\nsectors = 64\nata_fail = EF, E2\nata_data = " +
+    Blob("ST320410A--3.39") + "\n" +
+    "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n"
+    "[reader]\npath = sim:reader\nbus = USB\nkind = card-reader\nno_length = yes\n"
+    "[nvme]\npath = sim:nvme\nbus = NVM\nkind = generic\nsectors = 64\n";
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+class DriveCommands : public ::testing::Test {
+protected:
+    DriveCommands() {
+        options_.simFile = dir_.Write("drives.ini", kDrives);
+        options_.settingsFile = dir_.Write("main.ini", "");
+    }
+    ~DriveCommands() override { platform::SetActiveProvider(platform::MachineProvider()); }
+
+    Outcome Call(int (*command)(std::vector<std::string>, const SessionOptions&), std::vector<std::string> args) {
+        platform::sim::ClearCommandJournals();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int code = command(std::move(args), options_);
+        Outcome r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+        return r;
+    }
+
+    test::TempDir dir_;
+    SessionOptions options_;
+};
+
+TEST_F(DriveCommands, IdentifyNamesTheTransport) {
+    struct Case {
+        const char* path;
+        const char* transport;
+        const char* diskType;
+        const char* model;
+    };
+    const Case cases[] = {
+        {"sim:sat", "ATA behind SCSI, SAT ATA PASS-THROUGH (12)", "0x105", "ST320410A"},
+        {"sim:usb", "USB bridge, JMicron-style (0xDF)", "0x204", "INTEL SSDSA2CW120G3"},
+        {"sim:fail", "ATA, ATA pass-through", "0x103", "ST320410A"},
+        {"sim:sas", "SCSI commands", "0x401", "SEAGULL SIM SAS DISK"},
+        {"sim:reader", "USB, removable medium", "0x205", "Generic Card Reader-No media"},
+        {"sim:nvme", "none, sector access only", "0xF01", "Unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Outcome text = Call(RunIdentify, {c.path});
+        EXPECT_EQ(text.code, 0);
+        EXPECT_NE(text.out.find(std::string(c.transport) + " (DiskType " + c.diskType + ")"), std::string::npos)
+            << text.out;
+        const Outcome json = Call(RunIdentify, {c.path, "--json"});
+        ASSERT_EQ(json.code, 0);
+        const auto j = nlohmann::json::parse(json.out);
+        EXPECT_EQ(j["transport"], c.transport);
+        EXPECT_EQ(j["diskType"], c.diskType);
+        EXPECT_EQ(j["model"], c.model);
+    }
+}
+
+TEST_F(DriveCommands, IdentifyShowsFlagsAndTheAtaFeatureState) {
+    const Outcome r = Call(RunIdentify, {"sim:usb", "--json"});
+    ASSERT_EQ(r.code, 0);
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["serial"], "CVPR109301UZ120LGN");
+    EXPECT_EQ(j["flags"]["SSD"], true);
+    EXPECT_EQ(j["flags"]["conveyanceTest"], true);
+    EXPECT_EQ(j["flags"]["AAM"], false);
+    ASSERT_TRUE(j.contains("ataState"));
+    EXPECT_FALSE(j.contains("identityError"));
+    // A SCSI disk has no ATA identity to show.
+    const auto sas = nlohmann::json::parse(Call(RunIdentify, {"sim:sas", "--json"}).out);
+    EXPECT_FALSE(sas.contains("ataState"));
+    EXPECT_EQ(sas["flags"]["SCSIFeatures"], true);
+}
+
+TEST_F(DriveCommands, IdentifyArgumentErrors) {
+    EXPECT_EQ(Call(RunIdentify, {}).code, 2);
+    EXPECT_EQ(Call(RunIdentify, {"sim:sat", "--bogus"}).code, 2);
+    const Outcome missing = Call(RunIdentify, {"sim:nothing"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("no disk sim:nothing"), std::string::npos);
+}
+
+TEST_F(DriveCommands, SmartRawDumpsBothSectors) {
+    const Outcome r = Call(RunSmart, {"sim:sat", "--raw"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The dump begins with the first bytes of the captured SMART data sector.
+    std::ifstream in(Blob("ST320410A--3.39"), std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    size_t at = 0;
+    while (std::string(b.begin() + long(at), b.begin() + long(at + 4)) != "SMDT")
+        at += 8 + (size_t(b[at + 4]) << 24 | size_t(b[at + 5]) << 16 | size_t(b[at + 6]) << 8 | b[at + 7]);
+    char first[64];
+    std::snprintf(first, sizeof first, "0000: %02X %02X %02X %02X", b[at + 8], b[at + 9], b[at + 10], b[at + 11]);
+    EXPECT_NE(r.out.find(std::string("SMART data:\n") + first), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SMART thresholds:\n0000: "), std::string::npos);
+    EXPECT_NE(r.out.find("01F0: "), std::string::npos);
+}
+
+TEST_F(DriveCommands, SmartAttributeList) {
+    const Outcome r = Call(RunSmart, {"sim:sat"});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find(" ID  flags  value  worst  threshold  raw"), std::string::npos);
+    EXPECT_NE(r.out.find("\n194  "), std::string::npos) << r.out;  // temperature attribute of the capture
+}
+
+TEST_F(DriveCommands, SmartOnADiskWithoutAtaTransportFails) {
+    for (const char* path : {"sim:sas", "sim:nvme"}) {
+        const Outcome r = Call(RunSmart, {path, "--raw"});
+        EXPECT_EQ(r.code, 1) << path;
+        EXPECT_NE(r.err.find("SMART READ DATA failed"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(DriveCommands, FeaturesSendTheirWords) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<uint8_t> taskFile;  // Features, Sector Count, ..., Command of the last command at the drive
+    };
+    const Case cases[] = {
+        {{"--aam", "128"}, {0x42, 0x80, 0, 0, 0, 0xA0, 0xEF}},
+        {{"--aam", "0"}, {0xC2, 0x00, 0, 0, 0, 0xA0, 0xEF}},
+        {{"--apm", "254"}, {0x05, 0xFE, 0, 0, 0, 0xA0, 0xEF}},
+        {{"--apm", "0"}, {0x85, 0x00, 0, 0, 0, 0xA0, 0xEF}},
+        {{"--pm", "241"}, {0x00, 0xF1, 0, 0, 0, 0xA0, 0xE3}},
+        {{"--pm", "0"}, {0x00, 0x00, 0, 0, 0, 0xA0, 0xE3}},
+        {{"--spindown"}, {0, 0, 0, 0, 0, 0xA0, 0xE2}},
+        {{"--aam", "200", "--spinup"}, {0, 0, 0, 0, 0, 0xA0, 0x10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        std::vector<std::string> args{"sim:usb"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome r = Call(RunFeatures, args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        const auto ata = test::AtaCommands("sim:usb");
+        ASSERT_FALSE(ata.empty());
+        EXPECT_EQ(ata.back().carrier, "jmicron");
+        EXPECT_EQ(std::vector<uint8_t>(ata.back().bytes.begin(), ata.back().bytes.begin() + 7), c.taskFile);
+    }
+    EXPECT_NE(Call(RunFeatures, {"sim:usb", "--pm", "241"}).out.find("standby timer 30 min: done"), std::string::npos);
+}
+
+TEST_F(DriveCommands, FeatureFailuresAreReported) {
+    const Outcome aam = Call(RunFeatures, {"sim:fail", "--aam", "128", "--spinup"});
+    EXPECT_EQ(aam.code, 1);
+    EXPECT_NE(aam.err.find("AAM level 128 failed on sim:fail: " + platform::ErrorText(platform::kErrorIo)),
+              std::string::npos)
+        << aam.err;
+    EXPECT_EQ(aam.out.find("spin up"), std::string::npos);  // nothing after the failure
+    const Outcome down = Call(RunFeatures, {"sim:fail", "--spindown"});
+    EXPECT_EQ(down.code, 1);
+    // A disk whose transport cannot carry SET FEATURES.
+    const Outcome sas = Call(RunFeatures, {"sim:sas", "--apm", "1"});
+    EXPECT_EQ(sas.code, 1);
+    EXPECT_NE(sas.err.find("code 1"), std::string::npos);
+    // START STOP UNIT reaches the SCSI disk.
+    EXPECT_EQ(Call(RunFeatures, {"sim:sas", "--spindown"}).code, 0);
+}
+
+TEST_F(DriveCommands, FeatureArgumentErrors) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"sim:usb"}, {"--aam", "128"}, {"sim:usb", "--pm", "254"}, {"sim:usb", "--aam", "256"},
+             {"sim:usb", "--apm"}, {"sim:usb", "--aam", "x"}, {"sim:usb", "--fast"}}) {
+        EXPECT_EQ(Call(RunFeatures, args).code, 2) << ::testing::PrintToString(args);
+    }
+}
+
+TEST(StandbyTimerText, Encoding) {
+    const std::pair<uint8_t, const char*> cases[] = {{0, "Disable"},   {1, "5 sec"},      {240, "1200 sec"},
+                                                     {241, "30 min"},  {251, "330 min"},  {252, "21 min"},
+                                                     {253, "8-12 hours"}};
+    for (const auto& [n, text] : cases) EXPECT_EQ(StandbyTimerText(n), text) << int(n);
+}
+
+}  // namespace
+}  // namespace kv::cli

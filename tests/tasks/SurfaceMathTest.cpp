@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tasks/BlockKinds.h"
+#include "tasks/SurfaceMath.h"
+
+namespace kv {
+namespace {
+
+TEST(SurfaceMath, TimeClassBoundaries) {
+    const struct {
+        int64_t mks;
+        char kind;
+    } cases[] = {{1, '0'},      {4999, '0'},   {5000, '1'},   {9999, '1'},   {10000, '2'},  {19999, '2'},
+                 {20000, '3'},  {49999, '3'},  {50000, '4'},  {149999, '4'}, {150000, '5'}, {499999, '5'},
+                 {500000, '6'}, {9000000, '6'}};
+    for (const auto& c : cases) EXPECT_EQ(TimeClassKind(c.mks), c.kind) << c.mks;
+}
+
+TEST(SurfaceMath, GraphStepWidths) {
+    const struct {
+        int64_t shift, width;
+    } cases[] = {{1, 5000},
+                 {1000000, 5000},
+                 {1000001, 10000},
+                 {5000000, 10000},
+                 {10000000, 20000},
+                 {50000000, 75000},
+                 {100000000, 150000},
+                 {1000000000, 1500000},
+                 {3000000000, 4500000},
+                 {5000000000, 7000000},
+                 {10000000000, 15000000},
+                 {10000000001, 20000000},
+                 {3907029168ll * 4, 3907029168ll * 4 / 500}};
+    for (const auto& c : cases) EXPECT_EQ(GraphStepWidth(c.shift), c.width) << c.shift;
+}
+
+TEST(SurfaceMath, ThousandLbasInBlocksOf256) {
+    const TBlockLayout l = MakeBlockLayout(5000, 5999, 256);
+    EXPECT_EQ(l.ShiftLBA, 1000);
+    EXPECT_EQ(l.LBA, 3);
+    EXPECT_EQ(l.TruncLBA, 232);
+}
+
+TEST(SurfaceMath, ButterflyOverTenBlocks) {
+    TButterfly b(0, 999, 100);
+    std::vector<int64_t> order;
+    for (int k = 0; k < 10; ++k) order.push_back(b.Next());
+    EXPECT_EQ(order, (std::vector<int64_t>{0, 900, 100, 800, 200, 700, 300, 600, 400, 500}));
+}
+
+std::string Utf16At(const std::vector<uint8_t>& buf, size_t at, size_t chars) {
+    std::string s;
+    for (size_t k = 0; k < chars; ++k) {
+        EXPECT_EQ(buf[at + 2 * k + 1], 0) << at + 2 * k + 1;
+        s.push_back(static_cast<char>(buf[at + 2 * k]));
+    }
+    return s;
+}
+
+TEST(SurfaceMath, ErasePatternOfEverySector) {
+    for (int64_t sectorSize : {512, 4096}) {
+        std::vector<uint8_t> buf(static_cast<size_t>(3 * sectorSize), 0);
+        BuildErasePattern(buf.data(), 3, sectorSize, 123456788);
+        for (int s = 0; s < 3; ++s) {
+            const size_t base = static_cast<size_t>(s * sectorSize);
+            EXPECT_EQ(Utf16At(buf, base + 16, 16), "Kelvora         ");
+            EXPECT_EQ(Utf16At(buf, base + 240, 16), std::to_string(123456788 + s) + std::string(7, ' '));
+            for (size_t b = 0; b < static_cast<size_t>(sectorSize); ++b) {
+                const bool marker = (b >= 16 && b < 48) || (b >= 240 && b < 272);
+                if (!marker) {
+                    ASSERT_EQ(buf[base + b], 0x23) << "sector " << s << " byte " << b;
+                }
+            }
+        }
+    }
+}
+
+TEST(SurfaceMath, LogLines) {
+    EXPECT_EQ(SlowBlockLine(1000512, 52), "Block start at 1000512 time 52ms");
+    EXPECT_EQ(BadBlockLine(768), "Bad block found, start LBA : 768");
+}
+
+TEST(BlockKinds, PicturesByKind) {
+    for (const auto& k : kBlockKinds) EXPECT_EQ(KindPicture(k.kind), k.picture);
+    EXPECT_EQ(KindPicture('X'), 7);
+    EXPECT_EQ(KindPicture('7'), 7);
+}
+
+}  // namespace
+}  // namespace kv

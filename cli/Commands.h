@@ -11,6 +11,7 @@
 namespace kv::cli {
 
 int RunList(std::vector<std::string> args, const SessionOptions& sessionOptions);
+int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions);
 int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOptions);
 int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions);
 int RunFeatures(std::vector<std::string> args, const SessionOptions& sessionOptions);

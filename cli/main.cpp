@@ -12,6 +12,9 @@ void Usage(std::ostream& out) {
            "\n"
            "commands:\n"
            "  list [--json]             the disks with bus, controller, engine and identity\n"
+           "  scan DEV --mode verify|read|butterfly|erase [--start LBA] [--count N] [--block N]\n"
+           "       [--report FILE] [--yes-erase-all-data-on DEV]\n"
+           "                            surface test (exit 0 clean, 4 bad blocks, 5 stopped)\n"
            "  identify DEV [--json]     every identity field and flag of one disk, and its transport\n"
            "  smart DEV [--raw]         SMART attributes, or hex dumps of the data and threshold sectors\n"
            "  features DEV [--aam N] [--apm N] [--pm N] [--spindown] [--spinup]\n"
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
     const std::string command = args[0];
     args.erase(args.begin());
     if (command == "list") return kv::cli::RunList(args, session);
+    if (command == "scan") return kv::cli::RunScan(args, session);
     if (command == "identify") return kv::cli::RunIdentify(args, session);
     if (command == "smart") return kv::cli::RunSmart(args, session);
     if (command == "features") return kv::cli::RunFeatures(args, session);

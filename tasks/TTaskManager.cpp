@@ -29,6 +29,12 @@ TTaskManager::Lock TTaskManager::TakeLock() const {
 }
 
 void TTaskManager::SetupTaskQueue(int n) {
+    // A later set-up (a new start-up in the same process, as the GUI tests do) replaces the scheduler.
+    if (FScheduler.joinable()) {
+        fSchedulerStop = true;
+        FScheduler.join();
+        fSchedulerStop = false;
+    }
     {
         Lock lock = TakeLock();
         FTaskQueues.assign(static_cast<size_t>(n), {});

@@ -1,0 +1,207 @@
+// kelvora-cli scan: a surface test in the terminal, with a live view, a
+// summary, Ctrl+C as the stop button, and the test report on request.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "cli/Commands.h"
+#include "cli/TestReport.h"
+#include "platform/Device.h"
+#include "tasks/TGridThread.h"
+#include "tasks/THeadlessSurfaceView.h"
+#include "tasks/THeadlessTaskList.h"
+#include "tasks/TMyThread.h"
+#include "tasks/TTaskManager.h"
+#include "tasks/TTaskUpdater.h"
+#include "tasks/TTestTaskItem.h"
+#include "tasks/TaskCreation.h"
+
+namespace kv::cli {
+
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+extern "C" void OnInterrupt(int) { gInterrupted = true; }
+
+std::mutex gOut;  // the progress line and the log lines share the terminal
+
+// The test window in the terminal: log lines as they come, above the progress line.
+class TerminalView final : public THeadlessSurfaceView {
+public:
+    void AddLogLine(const std::string& line) override {
+        THeadlessSurfaceView::AddLogLine(line);
+        Print(line);
+    }
+    void ReportTaskStatus(const TTaskStatus& st) override {
+        THeadlessSurfaceView::ReportTaskStatus(st);
+        Print(st.Status.Msgs[4]);
+    }
+    void PutDevInfo(const PARAM& p) override {
+        THeadlessSurfaceView::PutDevInfo(p);
+        Print("Test : " + p.wo);
+    }
+
+private:
+    static void Print(const std::string& line) {
+        std::lock_guard lock(gOut);
+        std::cout << "\r\033[K" << line << "\n" << std::flush;
+    }
+};
+
+void ShowProgress(const TUpdParams& u, const std::string& status) {
+    const auto pct = static_cast<int>(u.lCntPercnt);
+    std::string bar(30, '.');
+    for (int k = 0; k < pct * 30 / 100; ++k) bar[static_cast<size_t>(k)] = '#';
+    const int64_t speed = u.UpdSpeed && u.offTime > 0 ? static_cast<int64_t>(u.lLBAOff / (u.offTime / 1e6) / 2) : 0;
+    std::lock_guard lock(gOut);
+    std::cout << "\r\033[K[" << bar << "] " << pct << "%  LBA " << u.lCurLBA << "  " << speed << " KB/s  <5:" << u.lT5
+              << " <10:" << u.lT10 << " <20:" << u.lT20 << " <50:" << u.lT50 << " <150:" << u.lT150 << " <500:" << u.lT500
+              << " >500:" << u.lT1000 << " Bads:" << u.tBad << "  " << status << std::flush;
+}
+
+bool ParseNumber(const std::string& s, int64_t& v) {
+    try {
+        size_t used = 0;
+        v = std::stoll(s, &used);
+        return used == s.size() && v >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions) {
+    std::string dev, modeName, report, eraseConfirm;
+    int64_t start = 0, count = -1, block = 256;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        const bool hasValue = k + 1 < args.size();
+        int64_t* number = a == "--start" ? &start : a == "--count" ? &count : a == "--block" ? &block : nullptr;
+        if (number && hasValue) {
+            if (!ParseNumber(args[++k], *number)) {
+                std::cerr << "scan: " << a << " needs a non-negative number\n";
+                return 2;
+            }
+        } else if (a == "--mode" && hasValue) {
+            modeName = args[++k];
+        } else if (a == "--report" && hasValue) {
+            report = args[++k];
+        } else if (a == "--yes-erase-all-data-on" && hasValue) {
+            eraseConfirm = args[++k];
+        } else if (dev.empty() && !a.empty() && a[0] != '-') {
+            dev = a;
+        } else {
+            std::cerr << "scan: unexpected argument " << a << "\n";
+            return 2;
+        }
+    }
+    static const std::vector<std::string> kModes = {"verify", "read", "butterfly", "erase"};
+    int mode = -1;
+    for (size_t m = 0; m < kModes.size(); ++m)
+        if (modeName == kModes[m]) mode = static_cast<int>(m);
+    if (dev.empty() || mode < 0) {
+        std::cerr << "usage: kelvora-cli scan DEV --mode verify|read|butterfly|erase [--start LBA] [--count N] "
+                     "[--block N] [--report FILE] [--yes-erase-all-data-on DEV]\n";
+        return 2;
+    }
+    if (mode == 3 && eraseConfirm != dev) {
+        std::cerr << "scan: an erase overwrites every sector of the range on " << dev
+                  << "; confirm with --yes-erase-all-data-on " << dev << "\n";
+        return 2;
+    }
+
+    Session session;
+    if (!session.Start(sessionOptions)) {
+        std::cerr << "kelvora-cli: " << session.error << "\n";
+        return 1;
+    }
+    const DiskRef disk = session.Find(dev);
+    if (!disk) {
+        std::cerr << "scan: no disk " << dev << " (see kelvora-cli list)\n";
+        return 1;
+    }
+    if (!disk->DevHandle()->isOpen()) {
+        std::cerr << "scan: cannot open " << dev << ": " << platform::ErrorText(disk->DevHandle()->openError()) << "\n";
+        return 1;
+    }
+    const int64_t size = disk->LBA();
+    if (count < 0) count = size - start;
+    if (count <= 0 || (size > 0 && start + count > size)) {
+        std::cerr << "scan: the range " << start << " + " << count << " does not lie on the disk (" << size
+                  << " LBAs)\n";
+        return 2;
+    }
+    if (block == 0) {
+        std::cerr << "scan: --block must be at least 1\n";
+        return 2;
+    }
+    block = std::min(block, count);
+    if (block * disk->SectorSize() > 0xFFFFFFFFll) {
+        std::cerr << "scan: a block of " << block << " sectors is larger than one command can carry\n";
+        return 2;
+    }
+
+    int driveNo = 0;
+    for (int i = 0; i < DiskList.Count(); ++i)
+        if (DiskList.GetItem(i) == disk) driveNo = i;
+
+    TTaskManager manager;
+    std::shared_ptr<TerminalView> view;
+    manager.SetSurfaceViewFactory([&](TTestTaskItem&) {
+        view = std::make_shared<TerminalView>();
+        return view;
+    });
+    THeadlessTaskList list;
+    TTaskUpdater updater(&list, manager, [](const std::string& text, const std::string& title) {
+        std::cerr << title << ": " << text << "\n";
+    });
+    manager.SetupTaskQueue(DiskList.Count());
+    if (!AddSurfaceTestTask(disk, driveNo, mode, start, count, block, &updater)) {
+        std::cerr << "Error Starting Surface Test\n";
+        return 1;
+    }
+    TTestTaskItem* task = manager.GetItem(manager.Count() - 1);
+
+    const auto previous = std::signal(SIGINT, OnInterrupt);
+    const auto began = std::chrono::steady_clock::now();
+    bool stopSent = false;
+    while (!(task->WorkThread()->Ended() && task->GridThread()->Ended())) {
+        if (gInterrupted && !stopSent) {
+            view->PressStop();  // the stop button: the worker ends between blocks
+            stopSent = true;
+        }
+        ShowProgress(view->LastUpdate(), list.Rows()[0].sub[kSubStatus]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::signal(SIGINT, previous);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+    const TSurfaceResult& result = static_cast<TMyThread*>(task->WorkThread())->Result();
+    const TUpdParams last = view->LastUpdate();
+    ShowProgress(last, list.Rows()[0].sub[kSubStatus]);
+    std::cout << "\n\n"
+              << (result.completed ? "Completed" : result.stopped ? "Stopped" : "Ended") << ": " << result.blocksDone
+              << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n"
+              << "  < 5 ms " << result.classes[0] << "\n  < 10 ms " << result.classes[1] << "\n  < 20 ms "
+              << result.classes[2] << "\n  < 50 ms " << result.classes[3] << "\n  < 150 ms " << result.classes[4]
+              << "\n  < 500 ms " << result.classes[5] << "\n  > 500 ms " << result.classes[6] << "\n  Bads "
+              << result.Bad << "\n";
+    if (!report.empty()) {
+        if (WriteTestReport(report, *disk, view->Log()))
+            std::cout << "Report written to " << report << "\n";
+        else
+            std::cerr << "scan: cannot write " << report << "\n";
+    }
+    if (!result.error.empty()) {
+        std::cerr << "scan: " << result.error << "\n";
+        return 1;
+    }
+    if (result.Bad > 0) return 4;
+    return result.completed ? 0 : 5;
+}
+
+}  // namespace kv::cli

@@ -190,6 +190,9 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
               << result.classes[2] << "\n  < 50 ms " << result.classes[3] << "\n  < 150 ms " << result.classes[4]
               << "\n  < 500 ms " << result.classes[5] << "\n  > 500 ms " << result.classes[6] << "\n  Bads "
               << result.Bad << "\n";
+    if (seconds > 0 && result.blocksDone > 0)
+        std::cout << "  average " << static_cast<double>(result.blocksDone) * block * disk->SectorSize() / seconds / 1e6
+                  << " MB/s (start-up waits included)\n";
     if (!report.empty()) {
         if (WriteTestReport(report, *disk, view->Log()))
             std::cout << "Report written to " << report << "\n";

@@ -34,7 +34,10 @@ void THeadlessSurfaceView::AddLogLine(const std::string& line) {
     fLog.push_back(line);
 }
 
-void THeadlessSurfaceView::ReportTaskStatus(const TTaskStatus& st) { AddLogLine(st.Status.Msgs[4]); }
+void THeadlessSurfaceView::ReportTaskStatus(const TTaskStatus& st) {
+    std::lock_guard lock(fMutex);
+    fLog.push_back(st.Status.Msgs[4]);
+}
 
 void THeadlessSurfaceView::PutDevInfo(const PARAM& p) {
     std::lock_guard lock(fMutex);

@@ -190,9 +190,10 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
               << result.classes[2] << "\n  < 50 ms " << result.classes[3] << "\n  < 150 ms " << result.classes[4]
               << "\n  < 500 ms " << result.classes[5] << "\n  > 500 ms " << result.classes[6] << "\n  Bads "
               << result.Bad << "\n";
-    if (seconds > 0 && result.blocksDone > 0)
-        std::cout << "  average " << static_cast<double>(result.blocksDone) * block * disk->SectorSize() / seconds / 1e6
-                  << " MB/s (start-up waits included)\n";
+    if (result.loopMicros > 0)
+        std::cout << "  rate " << static_cast<double>(result.blocksDone) * block * disk->SectorSize() / result.loopMicros
+                  << " MB/s over " << result.loopMicros / 1e6 << " s of testing (" << result.commandMicros / 1e6
+                  << " s in commands)\n";
     if (!report.empty()) {
         if (WriteTestReport(report, *disk, view->Log()))
             std::cout << "Report written to " << report << "\n";

@@ -272,6 +272,7 @@ void TMyThread::Execute() {
         return kKindBad;
     };
 
+    const uint64_t loopStart = fClock->Ticks();
     r.i = 1;
     while (!Terminated()) {
         if (!HonourButtons(r)) break;
@@ -280,6 +281,7 @@ void TMyThread::Execute() {
         if (Terminated()) break;
 
         const bool ok = ProcessBlock(r, blockStart, r.L.SecNum);
+        fResult.commandMicros += r.mks;
         r.speedAcc += r.mks;
         r.updAcc += r.mks;
         if (!ok && Terminated()) break;  // the failure came from the stop
@@ -317,6 +319,7 @@ void TMyThread::Execute() {
             if (r.mode == TSurfaceMode::smErase)
                 BuildErasePattern(r.buffer.data(), r.L.SecNum, r.SectorSize, partStart);
             const bool partOk = ProcessBlock(r, partStart, r.L.TruncLBA);
+            fResult.commandMicros += r.mks;
             if (!partOk && Terminated()) break;
             if (partOk) {
                 r.updAcc += r.mks;
@@ -337,6 +340,7 @@ void TMyThread::Execute() {
         fResult.completed = true;
         break;
     }
+    fResult.loopMicros = static_cast<int64_t>((fClock->Ticks() - loopStart) / fClock->TicksPerMicrosecond());
     EndSequence(r);
 }
 

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/BigButton.h"
@@ -644,10 +645,14 @@ void TfmMain::ToggleUpdateSetting(QAction* item, const char* key) {
 }
 
 bool TfmMain::SurfaceTestRunning() const {
-    for (int i = 0; i < TaskManager().Count(); ++i) {
-        const TTestTaskItem* task = TaskManager().GetItem(i);
+    // A row that reads "Close Disk" or "Finished" belongs to a worker that is winding down by itself.
+    for (int row = 0; row < TestList->RowCount(); ++row) {
+        const int index = TestList->RowTaskIndex(row);
+        const TTestTaskItem* task = index >= 0 ? TaskManager().GetItem(index) : nullptr;
+        const QString status = TestList->topLevelItem(row)->text(4);
         if (task && IsCriticalCode(task->TaskType()) &&
-            (task->TaskStatus() == tksStarted || task->TaskStatus() == tksPaused))
+            (task->TaskStatus() == tksStarted || task->TaskStatus() == tksPaused) &&
+            status != QLatin1String(kTextCloseDisk) && status != QLatin1String(kTextFinished))
             return true;
     }
     return false;

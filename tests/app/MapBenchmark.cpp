@@ -1,0 +1,91 @@
+// Figures, not a test: a verify of one-sector blocks against a zero-latency
+// simulated drive with the test window's map in view. Reports blocks per
+// second, how often the worker found the ring buffer full, how many batches
+// the map drew, and how late a 10 ms timer on the user interface thread ran.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/BlockMapImage.h"
+#include "app/TaskList.h"
+#include "app/TestForm.h"
+#include "tasks/TGridThread.h"
+#include "tasks/TMyThread.h"
+#include "tasks/TRingBuffer.h"
+#include "tasks/TTaskManager.h"
+#include "tasks/TTestTaskItem.h"
+#include "tests/app/AppTestSupport.h"
+
+using namespace kv;
+using namespace kv::app;
+using namespace kv::app::test;
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const long long sectors = argc > 1 ? std::atoll(argv[1]) : 4000000;
+    ProgramFolder folder;
+    folder.WriteSettings(CurrentVersionSettings());
+    const std::string sim = folder.WriteSim("[z]\nname = Zero Latency\nsectors = " + std::to_string(sectors) + "\n");
+    Program program({sim, folder.dir(), {}});
+    TfmMain& w = *program.main;
+    w.show();
+    w.btTestsControl->setProperty("Tag", 0);
+    w.btTestsControl->click();
+    w.edFirstSector->setText(QStringLiteral("0"));
+    w.edSize->setText(QString::number(sectors));
+    w.edBlockSize->setText(QStringLiteral("1"));
+
+    // Responsiveness: the largest gap between ticks of a 10 ms timer.
+    QElapsedTimer clock;
+    qint64 last = 0, worstGap = 0, ticks = 0, late = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed() / 1000;
+        if (last) {
+            const qint64 gap = now - last;
+            worstGap = std::max(worstGap, gap);
+            if (gap > 50000) ++late;
+        }
+        last = now;
+        ++ticks;
+    });
+
+    w.sSpeedButton1->click();
+    TTestTaskItem* task = TaskManager().GetItem(w.TestList->RowTaskIndex(0));
+    auto* form = dynamic_cast<TfmTestForm*>(task->TestsForm().get());
+    form->show();
+    form->TestsControl->setCurrentWidget(form->MapTab);
+    clock.start();
+    probe.start();
+    WaitFor([&] { return RowText(w, 0, 4) == QStringLiteral("Executing") || RowText(w, 0, 4).endsWith('%'); }, 30000);
+    QElapsedTimer run;
+    run.start();
+    WaitFor([&] { return RowText(w, 0, 4) == QStringLiteral("Finished"); }, 600000);
+    const double seconds = double(run.nsecsElapsed()) / 1e9;
+    WaitFor([&] { return form->Map()->CurrLBA() >= sectors; }, 60000);
+    probe.stop();
+
+    auto* worker = dynamic_cast<TMyThread*>(task->WorkThread());
+    std::printf("blocks                 %lld (one sector each)\n", sectors);
+    std::printf("test time              %.2f s\n", seconds);
+    std::printf("blocks per second      %.0f\n", double(sectors) / seconds);
+    std::printf("boxes drawn by the map %lld\n", static_cast<long long>(form->Map()->CurrLBA()));
+    std::printf("map batches (calls)    %llu (%.0f boxes per call)\n",
+                static_cast<unsigned long long>(task->GridThread()->DrawCalls()),
+                double(sectors) / double(std::max<uint64_t>(1, task->GridThread()->DrawCalls())));
+    std::printf("ring buffer full       %llu times (worker waits %llu)\n",
+                static_cast<unsigned long long>(task->RingBuffer()->OverrunCount()),
+                static_cast<unsigned long long>(worker ? worker->RingWaits() : 0));
+    std::printf("10 ms timer            %lld ticks, worst gap %.1f ms, %lld gaps over 50 ms\n", ticks,
+                double(worstGap) / 1000.0, late);
+    return 0;
+}

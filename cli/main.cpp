@@ -20,6 +20,8 @@ void Usage(std::ostream& out) {
            "  features DEV [--aam N] [--apm N] [--pm N] [--spindown] [--spinup]\n"
            "                            acoustic level (0: off), power level (0: off), standby timer\n"
            "                            (0-253), spindle stop and start; in the order given\n"
+           "  selftest DEV short|extended|conveyance|abort\n"
+           "                            starts the drive's own SMART self-test, or aborts it\n"
            "\n"
            "common options:\n"
            "  --sim FILE                simulated drives described in FILE instead of the machine's\n"
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     if (command == "identify") return kv::cli::RunIdentify(args, session);
     if (command == "smart") return kv::cli::RunSmart(args, session);
     if (command == "features") return kv::cli::RunFeatures(args, session);
+    if (command == "selftest") return kv::cli::RunSelfTest(args, session);
     std::cerr << "kelvora-cli: unknown command '" << command << "'\n";
     Usage(std::cerr);
     return 2;

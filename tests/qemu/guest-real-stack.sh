@@ -1,7 +1,7 @@
 # shellcheck shell=sh
 # Runs inside the QEMU guest (busybox sh) for real_stack_test.sh, which puts
 # these variables in front of this file:
-#   BAD_EIO BAD_ENODATA GOOD_SECTOR
+#   BAD_EIO BAD_ENODATA GOOD_SECTOR SCAN_COUNT SCAN_BLOCK
 #
 # Output format, read by the host:
 #   === ROLE COMMAND... ===     header of one command's output
@@ -9,7 +9,7 @@
 #   --- rc=N ---               exit status of that command
 # ROLE is sata, scsi, usb or all.
 
-: "${BAD_EIO:?}" "${BAD_ENODATA:?}" "${GOOD_SECTOR:?}"
+: "${BAD_EIO:?}" "${BAD_ENODATA:?}" "${GOOD_SECTOR:?}" "${SCAN_COUNT:?}" "${SCAN_BLOCK:?}"
 
 trim() { sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//'; }
 
@@ -59,13 +59,49 @@ echo "=== all roles ==="
 echo "sata=$SATA scsi=$SCSI usb=$USB"
 echo "--- rc=0 ---"
 
-# kelvora-cli: stdout alone in its section so that the host can parse it.
-echo "=== all kelvora-cli list --json ==="
-timeout 120 kelvora-cli list --json 2>/tmp/kv-list.err
-echo "--- rc=$? ---"
-echo "=== all kelvora-cli list --json (stderr) ==="
-cat /tmp/kv-list.err
-echo "--- rc=0 ---"
+# kelvora-cli: stdout alone in its section so that the host can parse it,
+# standard error in a second section "ROLE COMMAND (stderr)".
+kv() {
+    role=$1
+    shift
+    echo "=== $role kelvora-cli $* ==="
+    timeout 120 kelvora-cli "$@" 2>/tmp/kv.err
+    echo "--- rc=$? ---"
+    echo "=== $role kelvora-cli $* (stderr) ==="
+    cat /tmp/kv.err
+    echo "--- rc=0 ---"
+}
+
+# Raw reply of a SCSI command with a data-in phase of $3 bytes (CDB from $4),
+# as hexadecimal bytes: "ROLE raw NAME /dev/sdX" holds od's lines.
+raw_in() {
+    role=$1 name=$2 length=$3 dev=$4
+    shift 4
+    run "$role" sg_raw -r "$length" -o "/tmp/$name.bin" "$dev" "$@"
+    echo "=== $role raw $name $dev ==="
+    od -An -tx1 -v "/tmp/$name.bin"
+    echo "--- rc=$? ---"
+}
+
+kv all list --json
+
+# Identity as kelvora-cli sees it, and the INQUIRY data it was taken from.
+kv sata identify "/dev/$SATA"
+for pair in "sata $SATA" "scsi $SCSI" "usb $USB"; do
+    # shellcheck disable=SC2086  # split "role device"
+    set -- $pair
+    kv "$1" identify "/dev/$2" --json
+    raw_in "$1" inquiry 96 "/dev/$2" 12 00 00 00 60 00
+done
+
+# SMART data and thresholds: kelvora-cli's sectors and attribute list next to
+# the same sectors read with ATA PASS-THROUGH (12) by sg_raw and smartctl's
+# table, before any command that could change them.
+kv sata smart "/dev/$SATA" --raw
+kv sata smart "/dev/$SATA"
+raw_in sata smart-data 512 "/dev/$SATA" a1 08 0e d0 01 00 4f c2 a0 b0 00 00
+raw_in sata smart-thresholds 512 "/dev/$SATA" a1 08 0e d1 01 01 4f c2 a0 b0 00 00
+run sata smartctl -A "/dev/$SATA"
 
 # SATA disk on AHCI (libata, SAT translation in the kernel).
 run sata smartctl -i -A -H "/dev/$SATA"
@@ -86,6 +122,39 @@ run usb smartctl -d scsi -i -A -H "/dev/$USB"
 run usb smartctl -d sat -i "/dev/$USB"
 run usb sg_inq "/dev/$USB"
 run usb sg_inq -p 0x83 "/dev/$USB"
+
+# Drive commands. QEMU's IDE disk takes the AAM and APM subcommands of SET
+# FEATURES, STANDBY and RECALIBRATE without effect, finishes a short or
+# extended self-test at once and aborts the other subcommands.
+kv sata features "/dev/$SATA" --aam 128 --apm 254
+kv sata features "/dev/$SATA" --aam 0 --apm 0
+kv sata features "/dev/$SATA" --spindown
+kv sata features "/dev/$SATA" --spinup
+kv sata selftest "/dev/$SATA" short
+kv sata selftest "/dev/$SATA" extended
+run sata smartctl -l selftest "/dev/$SATA"
+kv sata selftest "/dev/$SATA" conveyance
+kv sata selftest "/dev/$SATA" abort
+run sata smartctl -X "/dev/$SATA"
+kv scsi features "/dev/$SCSI" --spindown
+kv scsi features "/dev/$SCSI" --spinup
+kv scsi selftest "/dev/$SCSI" short
+kv usb features "/dev/$USB" --aam 128
+kv usb selftest "/dev/$USB" short
+
+# Surface tests over the bad sectors, 256-sector blocks, with their reports.
+scan() {
+    role=$1 dev=$2 mode=$3
+    kv "$role" scan "$dev" --mode "$mode" --start 0 --count "$SCAN_COUNT" --block "$SCAN_BLOCK" \
+        --report "/tmp/scan-$role-$mode.xml"
+    echo "=== $role scan-report $mode ==="
+    cat "/tmp/scan-$role-$mode.xml"
+    echo "--- rc=$? ---"
+}
+scan sata "/dev/$SATA" read
+scan scsi "/dev/$SCSI" read
+scan scsi "/dev/$SCSI" verify
+scan sata "/dev/$SATA" verify
 
 # Data path: the text the host wrote into the images, then bad sectors.
 read_text() { dd if="/dev/$1" bs=512 skip="$2" count=1 iflag=direct 2>/dev/null | tr -d '\000'; }

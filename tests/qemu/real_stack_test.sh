@@ -26,11 +26,16 @@ readonly USB_SERIAL="KVUSB00001"
 # QEMU's usb-storage answers INQUIRY with these.
 readonly USB_VENDOR="QEMU"
 readonly USB_PRODUCT="QEMU HARDDISK"
+# Size of each disk image.
+readonly IMAGE_BYTES=$((64 * 1024 * 1024))
 # Sectors (512 bytes): reads fail with EIO / ENODATA in QEMU's blkdebug layer.
 readonly BAD_EIO=2048
 readonly BAD_ENODATA=4096
 # A readable sector in another 4 KiB page, holding a text per image.
 readonly GOOD_SECTOR=2047
+# Surface tests: sectors 0 .. SCAN_COUNT-1 in blocks of SCAN_BLOCK sectors.
+readonly SCAN_COUNT=8192
+readonly SCAN_BLOCK=256
 
 [[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 BUILD_DIR=$(cd "$1" && pwd)
@@ -66,7 +71,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Sparse 64 MiB images, each with its own text in GOOD_SECTOR.
 make_image() {
-    truncate -s 64M "$1"
+    truncate -s "$IMAGE_BYTES" "$1"
     printf '%s' "$2" | dd of="$1" bs=512 seek="$GOOD_SECTOR" conv=notrunc status=none
 }
 make_image "$work/sata.img" "KVTEXT-SATA-$GOOD_SECTOR"
@@ -77,6 +82,8 @@ make_image "$work/usb.img" "KVTEXT-USB-$GOOD_SECTOR"
     echo "BAD_EIO=$BAD_EIO"
     echo "BAD_ENODATA=$BAD_ENODATA"
     echo "GOOD_SECTOR=$GOOD_SECTOR"
+    echo "SCAN_COUNT=$SCAN_COUNT"
+    echo "SCAN_BLOCK=$SCAN_BLOCK"
     cat "$HERE/guest-real-stack.sh"
 } >"$work/test.sh"
 
@@ -244,56 +251,51 @@ check_guest_stack() {
 }
 
 # ------------------------------------------------ kelvora-cli checks ----
-# Checks of kelvora-cli's own output. Extend here (identify, SMART,
-# features...) as the program grows.
+# kelvora_checks.py compares kelvora-cli's output with the attached drives and
+# the peer tools; it prints PASS:/FAIL: lines (a failure with expected and
+# actual values), counted here.
 
-# JSON of `kelvora-cli list --json` is an array of objects; for each model
-# text given, some entry holds it in one of its string values.
-json_list_has_models() {
-    section all "kelvora-cli list --json" | python3 -c '
-import json, sys
-
-def strings(v):
-    if isinstance(v, str):
-        yield v
-    elif isinstance(v, dict):
-        for x in v.values():
-            yield from strings(x)
-    elif isinstance(v, list):
-        for x in v:
-            yield from strings(x)
-
-try:
-    data = json.load(sys.stdin)
-except ValueError as e:
-    print(f"  not JSON: {e}")
-    sys.exit(1)
-if not isinstance(data, list) or not all(isinstance(e, dict) for e in data):
-    print("  not an array of objects")
-    sys.exit(1)
-ok = True
-for model in sys.argv[1:]:
-    hits = [e for e in data if any(model in s for s in strings(e))]
-    if len(hits) != 1:
-        print(f"  {len(hits)} entries mention {model!r}")
-        ok = False
-sys.exit(0 if ok else 1)
-' "$@"
-}
-
-check_kelvora_cli() {
-    expect_rc all "kelvora-cli list --json" 0 "kelvora-cli list --json exits 0"
-    if json_list_has_models "$SATA_MODEL" "$SCSI_PRODUCT" "$USB_PRODUCT"; then
-        pass "kelvora-cli list --json is an array holding the SATA, SCSI and USB disks"
-    else
-        fail "kelvora-cli list --json: array with the three disks (output under 'all kelvora-cli list --json')"
+kelvora_checks() {
+    local line rc=0 counted=0 log=$work/checks-$1.txt
+    env SATA_MODEL="$SATA_MODEL" SATA_SERIAL="$SATA_SERIAL" SCSI_VENDOR="$SCSI_VENDOR" \
+        SCSI_PRODUCT="$SCSI_PRODUCT" SCSI_VER="$SCSI_VER" IMAGE_BYTES="$IMAGE_BYTES" BAD_EIO="$BAD_EIO" \
+        BAD_ENODATA="$BAD_ENODATA" SCAN_COUNT="$SCAN_COUNT" SCAN_BLOCK="$SCAN_BLOCK" \
+        python3 "$HERE/kelvora_checks.py" "$OUT" "$1" >"$log" 2>&1 || rc=$?
+    while IFS= read -r line; do
+        case $line in
+        "PASS: "*) pass "${line#PASS: }"; counted=$((counted + 1)) ;;
+        "FAIL: "*) fail "${line#FAIL: }"; counted=$((counted + 1)) ;;
+        *) echo "$line" ;;
+        esac
+    done <"$log"
+    # A checker that stopped early or checked nothing is a failure of its own.
+    if [[ $rc -ne 0 && $rc -ne 1 ]] || [[ $counted -eq 0 ]]; then
+        fail "kelvora_checks.py $1 exited $rc after $counted checks"
     fi
 }
+
+# Engine, controller, DiskType, identity and size of each disk in `list --json`.
+check_kelvora_list() { kelvora_checks list; }
+# `identify` agrees with list; the SATA identity equals smartctl -i.
+check_kelvora_identify() { kelvora_checks identify; }
+# `smart --raw` sectors equal sg_raw's SMART READ DATA/THRESHOLDS; rows equal smartctl -A.
+check_kelvora_smart() { kelvora_checks smart; }
+# `features` succeeds on the SATA and SCSI disks and is refused on the USB disk.
+check_kelvora_features() { kelvora_checks features; }
+# `selftest` runs on the SATA disk (smartctl sees it logged) and is refused elsewhere.
+check_kelvora_selftest() { kelvora_checks selftest; }
+# `scan` finds exactly the blocks holding the blkdebug bad sectors.
+check_kelvora_scan() { kelvora_checks scan; }
 
 # ----------------------------------------------------------------- run ----
 
 check_guest_stack
-check_kelvora_cli
+check_kelvora_list
+check_kelvora_identify
+check_kelvora_smart
+check_kelvora_features
+check_kelvora_selftest
+check_kelvora_scan
 
 t1=$(date +%s)
 echo "real-stack test: $passed checks passed, $failed checks failed, $((t1 - t0)) s" \

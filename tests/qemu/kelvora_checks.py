@@ -1,0 +1,436 @@
+#!/usr/bin/env python3
+"""Checks of kelvora-cli's output in the real-stack guest against the peer tools.
+
+Usage: kelvora_checks.py GUEST_OUTPUT CHECK...
+CHECK is one of list, identify, smart, features, selftest, scan.
+
+Prints one "PASS: ..." or "FAIL: ..." line per check; a failure is followed by
+indented "expected:" and "actual:" lines. real_stack_test.sh counts them.
+Expected values come from the environment (the drives the host attached:
+SATA_MODEL, SATA_SERIAL, SCSI_VENDOR, SCSI_PRODUCT, SCSI_VER, IMAGE_BYTES,
+BAD_EIO, BAD_ENODATA, SCAN_COUNT, SCAN_BLOCK) and from what smartctl, sg_raw
+and sg_inq saw in the same guest.
+"""
+import json
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+ROLES = ("sata", "scsi", "usb")
+ENV = os.environ
+
+
+# ----------------------------------------------------------- guest output ---
+
+def parse_sections(text):
+    """{(role, command with /dev/sdX): (body lines, rc or None)}"""
+    sections = {}
+    key, body = None, []
+    for line in text.splitlines():
+        m = re.match(r"^=== (all|sata|scsi|usb) (.*) ===$", line)
+        if m:
+            key, body = (m.group(1), re.sub(r"/dev/sd[a-z]+", "/dev/sdX", m.group(2))), []
+            continue
+        m = re.match(r"^--- rc=(\d+) ---$", line)
+        if m and key is not None:
+            sections[key] = (body, int(m.group(1)))
+            key = None
+            continue
+        if key is not None:
+            body.append(line)
+    return sections
+
+
+class Guest:
+    def __init__(self, path):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            self.sections = parse_sections(f.read())
+
+    def body(self, role, command):
+        entry = self.sections.get((role, command))
+        return None if entry is None else "\n".join(entry[0])
+
+    def rc(self, role, command):
+        entry = self.sections.get((role, command))
+        return None if entry is None else entry[1]
+
+    def kv(self, role, args):
+        """stdout, stderr and exit status of `kelvora-cli ARGS` (None when it did not run)."""
+        command = "kelvora-cli " + args
+        return self.body(role, command), self.body(role, command + " (stderr)"), self.rc(role, command)
+
+    def json(self, role, args):
+        out, _, _ = self.kv(role, args)
+        try:
+            return json.loads(out) if out is not None else None
+        except ValueError:
+            return None
+
+    def od_bytes(self, role, name):
+        """Bytes of `od -An -tx1` output under "ROLE raw NAME /dev/sdX"."""
+        text = self.body(role, f"raw {name} /dev/sdX")
+        if text is None:
+            return None
+        return bytes(int(h, 16) for h in text.split())
+
+
+# ----------------------------------------------------------------- report ---
+
+class Report:
+    def __init__(self):
+        self.failed = 0
+
+    def check(self, ok, what, expected=None, actual=None):
+        if ok:
+            print(f"PASS: {what}")
+            return True
+        self.failed += 1
+        print(f"FAIL: {what}")
+        print(f"  expected: {expected!r}")
+        print(f"  actual:   {actual!r}")
+        return False
+
+    def equal(self, what, expected, actual):
+        return self.check(expected == actual, what, expected, actual)
+
+
+# ---------------------------------------------------------------- helpers ---
+
+def trimmed(raw):
+    """INQUIRY text as the engines take it: up to the first NUL, without
+    leading and trailing bytes <= 0x20."""
+    raw = raw.split(b"\0", 1)[0]
+    return raw.strip(bytes(range(33))).decode("ascii", "replace")
+
+
+def smartctl_field(text, name):
+    m = re.search(rf"^{re.escape(name)}:\s+(.*?)\s*$", text or "", re.M)
+    return m.group(1) if m else None
+
+
+def smartctl_capacity(text):
+    value = smartctl_field(text, "User Capacity")
+    m = re.match(r"([\d,]+) bytes", value or "")
+    return int(m.group(1).replace(",", "")) if m else None
+
+
+def roles_in_list(guest):
+    """{role: list entry}, the entry chosen by the device the guest found for the role."""
+    roles_line = guest.body("all", "roles") or ""
+    devices = dict(re.findall(r"(\w+)=(sd[a-z]+|missing-\w+)", roles_line))
+    rows = guest.json("all", "list --json") or []
+    return {role: next((r for r in rows if r.get("path") == f"/dev/{devices.get(role)}"), None) for role in ROLES}
+
+
+def hexdump_sectors(text):
+    """{title: bytes} from `smart --raw`: "TITLE:" then rows "0000: XX ... ascii"."""
+    out, title = {}, None
+    for line in (text or "").splitlines():
+        if re.match(r"^[A-Za-z][^:]*:$", line):
+            title = line[:-1]
+            out[title] = bytearray()
+            continue
+        m = re.match(r"^([0-9A-F]{4}):((?: [0-9A-F]{2}){16})  ", line)
+        if m and title is not None:
+            if int(m.group(1), 16) != len(out[title]):
+                return {}
+            out[title] += bytes(int(h, 16) for h in m.group(2).split())
+    return {k: bytes(v) for k, v in out.items()}
+
+
+def smartctl_attributes(text):
+    """{id: (flags, value, worst, threshold, raw text)} from `smartctl -A`."""
+    rows = {}
+    for m in re.finditer(r"^\s*(\d+) \S+\s+0x([0-9a-f]{4})\s+(\d+)\s+(\d+)\s+(\d+)\s+\S+\s+\S+\s+\S+\s+(.*?)\s*$",
+                         text or "", re.M):
+        rows[int(m.group(1))] = (int(m.group(2), 16), int(m.group(3)), int(m.group(4)), int(m.group(5)), m.group(6))
+    return rows
+
+
+def kelvora_attributes(text):
+    """{id: (flags, value, worst, threshold, raw)} from `smart DEV`."""
+    rows = {}
+    for m in re.finditer(r"^\s*(\d+)\s+0x([0-9A-F]{4})\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*$", text or "", re.M):
+        rows[int(m.group(1))] = (int(m.group(2), 16), int(m.group(3)), int(m.group(4)), int(m.group(5)),
+                                 int(m.group(6)))
+    return rows
+
+
+def raw_matches_smartctl(raw48, shown):
+    """smartctl prints a plain number, or "T (Min/Max a/b)" for temperatures:
+    T the low byte, a and b the bytes 2 and 3."""
+    if re.fullmatch(r"\d+", shown):
+        return int(shown) == raw48
+    m = re.fullmatch(r"(\d+) \(Min/Max (\d+)/(\d+)\)", shown)
+    if not m:
+        return False
+    b = raw48.to_bytes(6, "little")
+    return int(m.group(1)) == b[0] and sorted((int(m.group(2)), int(m.group(3)))) == sorted((b[2], b[3]))
+
+
+# ----------------------------------------------------------------- checks ---
+
+def check_list(guest, r):
+    """`list --json`: engine, controller, DiskType and identity per drive, against
+    the attached drives, smartctl and the INQUIRY bytes."""
+    if not r.check(guest.rc("all", "kelvora-cli list --json") == 0 and guest.json("all", "list --json") is not None,
+                   "list --json exits 0 with JSON", 0, guest.rc("all", "kelvora-cli list --json")):
+        return
+    entries = roles_in_list(guest)
+    sectors = int(ENV["IMAGE_BYTES"]) // 512
+    sata_i = guest.body("sata", "smartctl -i -A -H /dev/sdX")
+    scsi_i = guest.body("scsi", "smartctl -i -A -H /dev/sdX")
+    sata_x = guest.body("sata", "smartctl -x /dev/sdX")
+    scsi_inq = guest.od_bytes("scsi", "inquiry") or bytes(96)
+    usb_inq = guest.od_bytes("usb", "inquiry") or bytes(96)
+
+    # The classification of the virtio-scsi disk rests on these INQUIRY bytes.
+    r.equal("scsi INQUIRY: version 5 (SPC-3)", 5, scsi_inq[2])
+    r.check(scsi_inq[58:60] != b"\x00\x77", "scsi INQUIRY: no version descriptor 0x0077", "not 0077",
+            scsi_inq[58:60].hex())
+
+    expected = {
+        "sata": {
+            "engine": "SCSI Disk", "subKind": 1, "controller": "SATA Controller", "diskType": "0x105",
+            "model": ENV["SATA_MODEL"], "serial": ENV["SATA_SERIAL"],
+            "firmware": smartctl_field(sata_i, "Firmware Version"),
+            "sectors": (smartctl_capacity(sata_i) or 0) // 512, "sectorSize": 512, "opened": True,
+        },
+        "scsi": {
+            "engine": "SCSI Disk", "subKind": 2, "controller": "SCSI Controller", "diskType": "0x401",
+            "model": trimmed(scsi_inq[8:32]), "serial": trimmed(scsi_inq[36:45]),
+            "firmware": trimmed(scsi_inq[32:36]),
+            "sectors": (smartctl_capacity(scsi_i) or 0) // int(
+                (smartctl_field(scsi_i, "Logical block size") or "1 bytes").split()[0]),
+            "sectorSize": int((smartctl_field(scsi_i, "Logical block size") or "0 bytes").split()[0]),
+            "opened": True,
+        },
+        "usb": {
+            "engine": "USB Disk", "controller": "USB Bus", "diskType": "0x201",
+            "model": trimmed(usb_inq[8:32]), "firmware": trimmed(usb_inq[32:36]),
+            # A vendor area that does not begin with a printable byte holds no serial.
+            "serial": trimmed(usb_inq[36:45]) if usb_inq[36] > 31 else "",
+            "sectors": sectors, "sectorSize": 512, "opened": True,
+        },
+    }
+    # Fixed texts next to the peer-derived ones: both must hold.
+    r.equal("scsi model is INQUIRY bytes 8-31 trimmed", f"{ENV['SCSI_VENDOR']} {ENV['SCSI_PRODUCT']}",
+            expected["scsi"]["model"])
+    r.equal("scsi firmware is the INQUIRY revision", ENV["SCSI_VER"], expected["scsi"]["firmware"])
+    r.equal("sata sectors from smartctl equal the image", sectors, expected["sata"]["sectors"])
+    r.equal("scsi sectors from smartctl equal the image", sectors, expected["scsi"]["sectors"])
+
+    # smartctl -x words the offline capabilities byte one line per bit.
+    self_test = re.search(r"^\s*Self-test supported\.", sata_x or "", re.M) is not None
+    flags = {
+        "sata": {"SMART": True, "ATAFeatures": True, "SCSIFeatures": False,
+                 "shortTest": self_test, "extendedTest": self_test,
+                 "conveyanceTest": re.search(r"^\s*Conveyance Self-test supported\.", sata_x or "", re.M) is not None,
+                 "AAM": smartctl_field(sata_x, "AAM feature is") != "Unavailable",
+                 "APM": smartctl_field(sata_x, "APM feature is") != "Unavailable"},
+        "scsi": {"SMART": True, "SCSIFeatures": True, "ATAFeatures": False, "shortTest": False,
+                 "AAM": False, "APM": False},
+        "usb": {"SMART": False, "ATAFeatures": False, "SCSIFeatures": False, "shortTest": False,
+                "AAM": False, "APM": False},
+    }
+    for role in ROLES:
+        entry = entries[role]
+        if not r.check(entry is not None, f"list holds the {role} disk", f"an entry for the {role} device", None):
+            continue
+        for key, want in expected[role].items():
+            r.equal(f"list {role} {key}", want, entry.get(key))
+        for key, want in flags[role].items():
+            r.equal(f"list {role} flag {key}", want, entry.get("flags", {}).get(key))
+
+
+def check_identify(guest, r):
+    """`identify --json` repeats what list says and names the transport; the SATA
+    disk's identity equals smartctl -i; the text form shows the same."""
+    entries = roles_in_list(guest)
+    transports = {"sata": "ATA behind SCSI, SAT ATA PASS-THROUGH (12)", "scsi": "SCSI commands",
+                  "usb": "USB, INQUIRY only"}
+    for role in ROLES:
+        j = guest.json(role, "identify /dev/sdX --json")
+        _, err, rc = guest.kv(role, "identify /dev/sdX --json")
+        if not r.check(rc == 0 and j is not None, f"identify {role} --json exits 0 with JSON", 0, rc):
+            continue
+        r.equal(f"identify {role}: nothing on standard error", "", err)
+        r.equal(f"identify {role}: transport", transports[role], j.get("transport"))
+        entry = entries[role] or {}
+        differing = {k: (v, j.get(k)) for k, v in entry.items() if j.get(k) != v}
+        r.equal(f"identify {role} agrees with list (key: (list, identify))", {}, differing)
+
+    sata = guest.json("sata", "identify /dev/sdX --json") or {}
+    smartctl = guest.body("sata", "smartctl -i -A -H /dev/sdX")
+    for key, field in (("model", "Device Model"), ("serial", "Serial Number"), ("firmware", "Firmware Version")):
+        r.equal(f"identify sata {key} equals smartctl's {field}", smartctl_field(smartctl, field), sata.get(key))
+    # AAM and APM are unavailable on QEMU's disk, so they read as off.
+    state = sata.get("ataState", {})
+    r.equal("identify sata: AAM and APM off in the identity sector", (False, False),
+            (state.get("AAMEnabled"), state.get("APMEnabled")))
+
+    text, _, rc = guest.kv("sata", "identify /dev/sdX")
+    r.equal("identify sata (text) exits 0", 0, rc)
+    for want in (f"  transport      {transports['sata']} (DiskType 0x105)",
+                 f"  model          {ENV['SATA_MODEL']}", f"  serial         {ENV['SATA_SERIAL']}",
+                 f"  firmware       {sata.get('firmware')}"):
+        r.check(want in (text or "").splitlines(), f"identify sata (text) shows {want.strip()!r}", want, text)
+
+
+def check_smart(guest, r):
+    """`smart --raw` sectors equal SMART READ DATA / THRESHOLDS sent by sg_raw
+    (ATA PASS-THROUGH 12); `smart` attribute rows equal smartctl -A."""
+    out, err, rc = guest.kv("sata", "smart /dev/sdX --raw")
+    r.equal("smart --raw on sata exits 0", 0, rc)
+    r.equal("smart --raw on sata: nothing on standard error", "", err)
+    dumps = hexdump_sectors(out)
+    for title, raw_name in (("SMART data", "smart-data"), ("SMART thresholds", "smart-thresholds")):
+        mine, peer = dumps.get(title), guest.od_bytes("sata", raw_name)
+        if not r.check(mine is not None and len(mine) == 512 and peer is not None and len(peer) == 512,
+                       f"{title}: 512 bytes from kelvora-cli and from sg_raw", (512, 512),
+                       (len(mine) if mine else None, len(peer) if peer else None)):
+            continue
+        diff = [f"{i:03X}: kelvora {mine[i]:02X} sg_raw {peer[i]:02X}" for i in range(512) if mine[i] != peer[i]]
+        r.equal(f"{title}: kelvora-cli's bytes equal sg_raw's", [], diff)
+        r.equal(f"{title}: checksum byte makes the sum 0", 0, sum(mine) % 256)
+
+    text, _, rc = guest.kv("sata", "smart /dev/sdX")
+    r.equal("smart on sata exits 0", 0, rc)
+    mine = kelvora_attributes(text)
+    peer = smartctl_attributes(guest.body("sata", "smartctl -A /dev/sdX"))
+    r.check(len(peer) > 0, "smartctl -A lists attributes", "some rows", peer)
+    r.equal("smart: same attribute IDs as smartctl -A", sorted(peer), sorted(mine))
+    for ident in sorted(set(mine) & set(peer)):
+        flags, value, worst, threshold, raw = mine[ident]
+        p_flags, p_value, p_worst, p_threshold, p_raw = peer[ident]
+        r.equal(f"smart: attribute {ident} flags/value/worst/threshold as smartctl",
+                (p_flags, p_value, p_worst, p_threshold), (flags, value, worst, threshold))
+        r.check(raw_matches_smartctl(raw, p_raw), f"smart: attribute {ident} raw value as smartctl", p_raw, raw)
+    status = re.search(r"self-test execution status: 0x([0-9A-F]{2})", text or "")
+    peer_status = re.search(r"Self-test execution status:\s+\(\s*(\d+)\)", guest.body("sata", "smartctl -x /dev/sdX")
+                            or "")
+    r.equal("smart: self-test execution status as smartctl -x",
+            int(peer_status.group(1)) if peer_status else None, int(status.group(1), 16) if status else None)
+
+
+def expect_command(guest, r, role, args, rc, out, err_pattern=None):
+    """kelvora-cli ARGS on ROLE: exit status, exact stdout, stderr empty or matching."""
+    got_out, got_err, got_rc = guest.kv(role, args)
+    r.equal(f"{role} {args}: exit status", rc, got_rc)
+    r.equal(f"{role} {args}: output", out, got_out)
+    if err_pattern is None:
+        r.equal(f"{role} {args}: nothing on standard error", "", got_err)
+    else:
+        r.check(got_err is not None and re.fullmatch(err_pattern, got_err) is not None,
+                f"{role} {args}: error message", err_pattern, got_err)
+
+
+NOT_CARRIED = re.escape("the disk's transport cannot carry this command, or the drive reported failure (code 1)")
+
+
+def check_features(guest, r):
+    """`features` on the SATA disk (SET FEATURES, STANDBY, RECALIBRATE through
+    SAT) and the SCSI disk (START STOP UNIT); refused on the USB disk."""
+    expect_command(guest, r, "sata", "features /dev/sdX --aam 128 --apm 254", 0,
+                   "AAM level 128: done\nAPM level 254: done")
+    expect_command(guest, r, "sata", "features /dev/sdX --aam 0 --apm 0", 0, "AAM off: done\nAPM off: done")
+    expect_command(guest, r, "sata", "features /dev/sdX --spindown", 0, "spin down: done")
+    expect_command(guest, r, "sata", "features /dev/sdX --spinup", 0, "spin up: done")
+    expect_command(guest, r, "scsi", "features /dev/sdX --spindown", 0, "spin down: done")
+    expect_command(guest, r, "scsi", "features /dev/sdX --spinup", 0, "spin up: done")
+    # QEMU's USB disk answers no ATA pass-through of any kind.
+    expect_command(guest, r, "usb", "features /dev/sdX --aam 128", 1, "",
+                   r"features: AAM level 128 failed on /dev/sd[a-z]+: " + NOT_CARRIED)
+
+
+def check_selftest(guest, r):
+    """`selftest`: QEMU's IDE disk runs subcommands 1 and 2 at once and logs
+    them, and aborts 3 (conveyance) and 127 (abort), as smartctl -X also sees."""
+    expect_command(guest, r, "sata", "selftest /dev/sdX short", 0, "short self-test: started")
+    expect_command(guest, r, "sata", "selftest /dev/sdX extended", 0, "extended self-test: started")
+    log = guest.body("sata", "smartctl -l selftest /dev/sdX") or ""
+    r.check(re.search(r"^# 1\s+Extended offline\s+Completed without error", log, re.M) is not None,
+            "smartctl's self-test log: extended test completed, newest", "# 1  Extended offline  Completed...", log)
+    r.check(re.search(r"^# 2\s+Short offline\s+Completed without error", log, re.M) is not None,
+            "smartctl's self-test log: short test completed before it", "# 2  Short offline  Completed...", log)
+    expect_command(guest, r, "sata", "selftest /dev/sdX conveyance", 1, "",
+                   r"selftest: conveyance self-test failed on /dev/sd[a-z]+: " + NOT_CARRIED)
+    expect_command(guest, r, "sata", "selftest /dev/sdX abort", 1, "",
+                   r"selftest: self-test abort failed on /dev/sd[a-z]+: " + NOT_CARRIED)
+    r.check(guest.rc("sata", "smartctl -X /dev/sdX") not in (0, None), "smartctl -X is refused by the drive as well",
+            "non-zero", guest.rc("sata", "smartctl -X /dev/sdX"))
+    for role in ("scsi", "usb"):
+        expect_command(guest, r, role, "selftest /dev/sdX short", 1, "",
+                       r"selftest: short self-test failed on /dev/sd[a-z]+: " + NOT_CARRIED)
+
+
+def check_scan(guest, r):
+    """`scan`: exactly the blocks holding injected bad sectors are reported, in
+    the output and in the report; VERIFY on QEMU's disks reads nothing."""
+    count, block = int(ENV["SCAN_COUNT"]), int(ENV["SCAN_BLOCK"])
+    eio, enodata = int(ENV["BAD_EIO"]), int(ENV["BAD_ENODATA"])
+    blocks = -(-count // block)
+    bad_blocks = {
+        ("sata", "read"): {eio // block * block},
+        ("scsi", "read"): {eio // block * block, enodata // block * block},
+        # QEMU's scsi-hd answers VERIFY with BYTCHK 0 without reading; libata
+        # turns VERIFY into READ VERIFY SECTORS, which QEMU's IDE disk does not read either.
+        ("scsi", "verify"): set(),
+        ("sata", "verify"): set(),
+    }
+    entries = roles_in_list(guest)
+    for (role, mode), want in bad_blocks.items():
+        args = f"scan /dev/sdX --mode {mode} --start 0 --count {count} --block {block} " \
+               f"--report /tmp/scan-{role}-{mode}.xml"
+        out, err, rc = guest.kv(role, args)
+        what = f"scan {role} {mode}"
+        if not r.check(out is not None, f"{what} ran", "output", None):
+            continue
+        lines = [seg.replace("\033[K", "") for line in out.splitlines() for seg in line.split("\r")]
+        found = [int(m.group(1)) for m in (re.fullmatch(r"Bad block found, start LBA : (\d+)", s) for s in lines) if m]
+        r.equal(f"{what}: exit status (4 with bad blocks)", 4 if want else 0, rc)
+        r.equal(f"{what}: nothing on standard error", "", err)
+        r.equal(f"{what}: bad blocks in the output", sorted(want), sorted(found))
+        r.check(f"Completed: {blocks} blocks of {block} sectors from LBA 0 in " in out,
+                f"{what}: completed {blocks} blocks", f"Completed: {blocks} blocks of {block} sectors from LBA 0",
+                [s for s in lines if s.startswith(("Completed", "Stopped", "Ended"))])
+        bads = re.search(r"^  Bads (\d+)$", out, re.M)
+        r.equal(f"{what}: summary count of bad blocks", len(want), int(bads.group(1)) if bads else None)
+        classes = [int(n) for n in re.findall(r"^  [<>] \d+ ms (\d+)$", out, re.M)]
+        r.equal(f"{what}: every block in the summary (time classes + bad)", blocks,
+                sum(classes) + (int(bads.group(1)) if bads else 0))
+
+        report_text = guest.body(role, f"scan-report {mode}")
+        try:
+            root = ET.fromstring(report_text or "")
+        except ET.ParseError as e:
+            r.check(False, f"{what}: report is XML", "XML", str(e))
+            continue
+        values = [p.get("Value") for p in root.iter("Property")]
+        in_report = [int(m.group(1)) for m in (re.fullmatch(r"Bad block found, start LBA : (\d+)", v or "")
+                                               for v in values) if m]
+        r.equal(f"{what}: bad blocks in the report", sorted(want), sorted(in_report))
+        entry = entries[role] or {}
+        r.equal(f"{what}: report head names the disk",
+                (entry.get("model"), entry.get("serial"), entry.get("firmware"), str(entry.get("sectors"))),
+                (root.get("model"), root.get("serial"), root.get("firmware"), root.get("LBA")))
+
+
+CHECKS = {"list": check_list, "identify": check_identify, "smart": check_smart, "features": check_features,
+          "selftest": check_selftest, "scan": check_scan}
+
+
+def main(argv):
+    if len(argv) < 3 or any(c not in CHECKS for c in argv[2:]):
+        print(f"usage: {argv[0]} GUEST_OUTPUT {{{','.join(CHECKS)}}}...", file=sys.stderr)
+        return 2
+    guest = Guest(argv[1])
+    r = Report()
+    for name in argv[2:]:
+        CHECKS[name](guest, r)
+    return 1 if r.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -74,7 +74,7 @@ void BigButton::paintEvent(QPaintEvent*) {
     p.setFont(subFont);
     p.setPen(subColour);
     p.drawText(QRect(Px(2), titleRect.bottom() + Px(1), width() - Px(4), height() - titleRect.bottom() - Px(2)),
-               Qt::AlignHCenter | Qt::AlignTop, sub);
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, sub);
 }
 
 }  // namespace kv::app

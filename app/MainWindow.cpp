@@ -354,7 +354,7 @@ QWidget* TfmMain::MakeScanPage() {
         auto* e = new QLineEdit(QLatin1String(value), body);
         e->setObjectName(QLatin1String(name));
         e->setAlignment(Qt::AlignRight);
-        e->setMinimumWidth(Px(200));
+        e->setFixedWidth(Px(240));
         form->addRow(BoldLabel(QLatin1String(label), body), e);
         return e;
     };

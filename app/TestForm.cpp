@@ -24,6 +24,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/BlockMapImage.h"
@@ -101,6 +102,10 @@ TfmTestForm::TfmTestForm(TTestTaskItem* task, QWidget* parent) : QWidget(parent,
     TestsControl->addTab(ReportTab, QStringLiteral("Report"));
     TestsControl->setCurrentWidget(MapTab);
     v->addWidget(TestsControl, 1);
+    // The chart lays its axis labels out again when its page comes into view.
+    connect(TestsControl, &QTabWidget::currentChanged, this, [this] {
+        if (TestsControl->currentWidget() == GraphTab) Chart1->chart()->setMargins(Chart1->chart()->margins());
+    });
 
     Gauge = new QProgressBar(this);
     Gauge->setObjectName(QStringLiteral("Gauge"));
@@ -253,7 +258,9 @@ QWidget* TfmTestForm::MakeMapPage() {
     }
     auto* caption = new QLabel(QStringLiteral("Block Processing Time That \nWill Be Reported In the Log (ms)"), sPanel1);
     caption->setObjectName(QStringLiteral("lbTimeCaption"));
-    caption->setWordWrap(false);
+    QFont small = caption->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    caption->setFont(small);
     g->addWidget(caption, 8, 0, 1, 3);
     TimeBar = new QSlider(Qt::Horizontal, sPanel1);
     TimeBar->setObjectName(QStringLiteral("TimeBar"));
@@ -333,7 +340,14 @@ void TfmTestForm::AppendLog(const std::string& line) {
 
 void TfmTestForm::PrepareTest(const TSurfaceTestSetup& setup) {
     OnGui([this, setup] {
-        fAxisX->setRange(double(setup.StartLBA), double(std::max(setup.EndLBA, setup.StartLBA + 1)));
+        const double first = double(setup.StartLBA), last = double(std::max(setup.EndLBA, setup.StartLBA + 1));
+        fAxisX->setRange(first, last);
+        // Ticks at round LBAs from the first one: 1, 2 or 5 times a power of ten, about three steps.
+        const double raw = (last - first) / 3, power = std::pow(10.0, std::floor(std::log10(raw)));
+        const double step = raw / power < 2 ? power : raw / power < 5 ? 2 * power : 5 * power;
+        fAxisX->setTickType(QValueAxis::TicksDynamic);
+        fAxisX->setTickAnchor(first);
+        fAxisX->setTickInterval(step);
         fAxisY->setRange(0, 1);
         fGraphMaxY = 0;
         Series1->clear();
@@ -356,6 +370,7 @@ void TfmTestForm::ADrawGraph(int64_t AX, int64_t AY) {
         if (GraphOldY > fGraphMaxY) {
             fGraphMaxY = GraphOldY;
             fAxisY->setRange(0, double(fGraphMaxY) * 1.1);
+            fAxisY->applyNiceNumbers();
         }
     });
 }

@@ -34,7 +34,7 @@ smoke() {
     else
         rc=$?
     fi
-    echo "== kelvora-cli $* (exit $rc)"
+    printf "== kelvora-cli %s (exit %s)\n" "$*" "$rc"
     cat "$OUT/$name.out"
     if [ "$rc" != 0 ]; then
         echo "FAILED: exit code $rc" >&2

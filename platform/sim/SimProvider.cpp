@@ -27,9 +27,12 @@ SimMedia::SimMedia(const SimDiskConfig& config) : config_(config) {
             return;
         }
         // A missing image with a known size is created sparse.
-        { std::ofstream create(config_.image, std::ios::binary); }
-        fs::resize_file(config_.image, config_.sectors * config_.sectorSize, ec);
-        if (ec) {
+        // The last byte sets the length (std::filesystem::resize_file stops at 2 GiB with mingw-w64).
+        std::ofstream create(config_.image, std::ios::binary);
+        create.seekp(static_cast<std::streamoff>(config_.sectors * config_.sectorSize - 1));
+        create.put('\0');
+        create.close();
+        if (!create) {
             error_ = kErrorIo;
             return;
         }

@@ -6,7 +6,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   libsimpleini-dev nlohmann-json3-dev libxml2-dev libxslt1-dev libjpeg-dev zlib1g-dev
-  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev libqt6opengl6-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev util-linux python3 xvfb xauth
   # Windows cross build and its smoke run

@@ -200,7 +200,8 @@ TEST_F(SurfaceFlowTest, PauseResumeAndStopThroughTheTaskMenu) {
     EXPECT_NE(std::find(log.begin(), log.end(), "Paused"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "Stopped"), log.end());
     EXPECT_EQ(std::find(log.begin(), log.end(), "100%"), log.end());
-    EXPECT_EQ(task->TaskStatus(), tksFinished);
+    // The row says "Finished" before the worker's last step frees the drive.
+    EXPECT_TRUE(WaitFor([&] { return task->TaskStatus() == tksFinished; }, 10000));
 }
 
 TEST_F(SurfaceFlowTest, TaskMenuItemsFollowTheRowType) {

@@ -223,12 +223,9 @@ TEST(SurfaceWorker, EraseWritesMarkersAtLba123456789) {
     SimDrive sim("");
     const auto image = sim.Path("image.bin");
     {
-        std::ofstream(image.string(), std::ios::binary);
-        std::filesystem::resize_file(image, (123456800ull) * 512);
-    }
-    {
+        // The simulated drive creates its missing image sparse, on every platform.
         std::ofstream f(sim.Path("drives.ini"));
-        f << "[d0]\npath = sim:d0\nimage = " << image.string() << "\n";
+        f << "[d0]\npath = sim:d0\nsectors = 123456800\nimage = " << image.string() << "\n";
     }
     platform::SetActiveProvider(std::make_shared<platform::sim::SimProvider>(sim.Path("drives.ini").string()));
     SurfaceRun run;

@@ -10,14 +10,17 @@
 #include "cli/ResultText.h"
 #include "disk/engines/IdentitySector.h"
 #include "disk/engines/TransportNames.h"
+#include "disk/transport/AtaTransport.h"
 
 namespace kv::cli {
 
 namespace {
 
-bool AtaIdentity(const IDisk& d) {
-    const uint32_t family = d.DiskType() >> 8;
-    return d.DiskType() != dt::TrueScsi && d.DiskType() != dt::ScsiInquiryOnly && family >= 1 && family <= 3;
+// The disk reaches an ATA drive: its code names an ATA transport. A USB or
+// FireWire disk left at the creation code 0x101 found none.
+bool AtaIdentity(const IDisk& d, uint32_t engineCode) {
+    if (!ata::TransportForDiskType(d.DiskType())) return false;
+    return d.DiskType() != dt::IdePassThrough || engineCode == engine::Ata;
 }
 
 // The feature state of ATA words 85, 86, 91 and 94.
@@ -93,7 +96,7 @@ int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOpti
 
     nlohmann::json j = DiskFactsJson(d, *found.how);
     j["transport"] = DiskTypeTransportText(d.DiskType());
-    if (AtaIdentity(d)) {
+    if (AtaIdentity(d, found.how->choice.engineCode)) {
         std::array<uint8_t, 512> id{};
         const uint32_t rc = d.GetID(id.data());
         if (rc == 0)

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/Commands.h"
+#include "cli/Terminal.h"
 #include "cli/TestReport.h"
 #include "platform/Device.h"
 #include "tasks/TGridThread.h"
@@ -47,17 +48,22 @@ public:
 private:
     static void Print(const std::string& line) {
         std::lock_guard lock(gOut);
-        std::cout << "\r\033[K" << line << "\n" << std::flush;
+        if (StdoutIsTerminal()) std::cout << "\r\033[K";  // over the progress line
+        std::cout << line << "\n" << std::flush;
     }
 };
 
-void ShowProgress(const TUpdParams& u, const std::string& status) {
+// The live progress line; a pipe or a file gets only the final one.
+void ShowProgress(const TUpdParams& u, const std::string& status, bool final = false) {
+    const bool terminal = StdoutIsTerminal();
+    if (!terminal && !final) return;
     const auto pct = static_cast<int>(u.lCntPercnt);
     std::string bar(30, '.');
     for (int k = 0; k < pct * 30 / 100; ++k) bar[static_cast<size_t>(k)] = '#';
     const int64_t speed = u.UpdSpeed && u.offTime > 0 ? static_cast<int64_t>(u.lLBAOff / (u.offTime / 1e6) / 2) : 0;
     std::lock_guard lock(gOut);
-    std::cout << "\r\033[K[" << bar << "] " << pct << "%  LBA " << u.lCurLBA << "  " << speed << " KB/s  <5:" << u.lT5
+    if (terminal) std::cout << "\r\033[K";
+    std::cout << "[" << bar << "] " << pct << "%  LBA " << u.lCurLBA << "  " << speed << " KB/s  <5:" << u.lT5
               << " <10:" << u.lT10 << " <20:" << u.lT20 << " <50:" << u.lT50 << " <150:" << u.lT150 << " <500:" << u.lT500
               << " >500:" << u.lT1000 << " Bads:" << u.tBad << "  " << status << std::flush;
 }
@@ -182,7 +188,7 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
 
     const TSurfaceResult& result = static_cast<TMyThread*>(task->WorkThread())->Result();
     const TUpdParams last = view->LastUpdate();
-    ShowProgress(last, list.Rows()[0].sub[kSubStatus]);
+    ShowProgress(last, list.Rows()[0].sub[kSubStatus], true);
     std::cout << "\n\n"
               << (result.completed ? "Completed" : result.stopped ? "Stopped" : "Ended") << ": " << result.blocksDone
               << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n"

@@ -6,8 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
-if [ -x scripts/windows-build.sh ]; then
-  bash scripts/windows-build.sh --tests
-fi
+bash scripts/windows-build.sh --tests
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error --timeout 1200

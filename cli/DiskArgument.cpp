@@ -21,4 +21,24 @@ FoundDisk StartAndFind(Session& session, const SessionOptions& options, const st
     return found;
 }
 
+bool ParseDeviceAndFlag(const std::vector<std::string>& args, const std::string& command, const std::string& flag,
+                        std::string& dev, bool& flagGiven) {
+    flagGiven = false;
+    for (const auto& a : args) {
+        if (a == flag) {
+            flagGiven = true;
+        } else if (dev.empty() && a.rfind("--", 0) != 0) {
+            dev = a;
+        } else {
+            std::cerr << command << ": unexpected argument " << a << "\n";
+            return false;
+        }
+    }
+    if (dev.empty()) {
+        std::cerr << command << ": name a device (see 'kelvora-cli list')\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace kv::cli

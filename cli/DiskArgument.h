@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/Session.h"
 
@@ -17,5 +18,10 @@ struct FoundDisk {
 // the session cannot start or no disk has that device path.
 FoundDisk StartAndFind(Session& session, const SessionOptions& options, const std::string& command,
                        const std::string& dev);
+
+// Arguments of the form DEV [FLAG]. Prints the reason and returns false when
+// they are not of that form.
+bool ParseDeviceAndFlag(const std::vector<std::string>& args, const std::string& command, const std::string& flag,
+                        std::string& dev, bool& flagGiven);
 
 }  // namespace kv::cli

@@ -75,20 +75,7 @@ void PrintText(const nlohmann::json& j) {
 int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOptions) {
     bool json = false;
     std::string dev;
-    for (const auto& a : args) {
-        if (a == "--json") {
-            json = true;
-        } else if (dev.empty() && a.rfind("--", 0) != 0) {
-            dev = a;
-        } else {
-            std::cerr << "identify: unexpected argument " << a << "\n";
-            return 2;
-        }
-    }
-    if (dev.empty()) {
-        std::cerr << "identify: name a device (see 'kelvora-cli list')\n";
-        return 2;
-    }
+    if (!ParseDeviceAndFlag(args, "identify", "--json", dev, json)) return 2;
     Session session;
     const FoundDisk found = StartAndFind(session, sessionOptions, "identify", dev);
     if (!found.disk) return 1;

@@ -55,20 +55,7 @@ void AttributeList(const Sector& data, const Sector& thresholds) {
 int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions) {
     bool raw = false;
     std::string dev;
-    for (const auto& a : args) {
-        if (a == "--raw") {
-            raw = true;
-        } else if (dev.empty() && a.rfind("--", 0) != 0) {
-            dev = a;
-        } else {
-            std::cerr << "smart: unexpected argument " << a << "\n";
-            return 2;
-        }
-    }
-    if (dev.empty()) {
-        std::cerr << "smart: name a device (see 'kelvora-cli list')\n";
-        return 2;
-    }
+    if (!ParseDeviceAndFlag(args, "smart", "--raw", dev, raw)) return 2;
     Session session;
     const FoundDisk found = StartAndFind(session, sessionOptions, "smart", dev);
     if (!found.disk) return 1;

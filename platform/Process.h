@@ -43,4 +43,9 @@ ThreadPriority GetThreadPriority();
 
 void SleepMilliseconds(uint32_t ms);
 
+// Asks the system to stay awake (system and display) while the calling thread
+// works, or withdraws the request. The request belongs to the calling thread.
+// Where the platform has no such per-thread request it does nothing.
+void KeepSystemAwake(bool awake);
+
 }  // namespace kv::platform

@@ -9,6 +9,7 @@
 #include "tasks/BlockKinds.h"
 #include "tasks/TGridThread.h"
 #include "tasks/TRingBuffer.h"
+#include "tasks/TSystemCritical.h"
 #include "tasks/TTaskManager.h"
 #include "tasks/TTaskUpdater.h"
 #include "tasks/TTestTaskItem.h"
@@ -44,6 +45,7 @@ struct TMyThread::Run {
     int32_t fCriticalTime = 51;
     bool UpdateSpeed = true;
 
+    TSystemCritical awake;
     bool raised = false;
     platform::PriorityLevel savedProcess = platform::PriorityLevel::Normal;
     platform::ThreadPriority savedThread = platform::ThreadPriority::Normal;
@@ -190,6 +192,7 @@ void TMyThread::Execute() {
     r.ring = fOwner.RingBuffer();
     r.disk = fOwner.DiskDev();
     r.mode = SurfaceModeOf(fOwner.TaskType());
+    r.awake.SetIsCritical(true);
     r.fCriticalTime = 51;
     r.UpdateSpeed = true;
 
@@ -360,6 +363,7 @@ void TMyThread::EndSequence(Run& r) {
     r.UpdateSpeed = false;
     SyncParams(r);
     SyncGraphPoint(r);
+    r.awake.SetIsCritical(false);
 
     r.eraseGuard.reset();
     r.buffer = platform::AlignedBuffer();

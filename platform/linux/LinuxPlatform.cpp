@@ -113,4 +113,8 @@ ThreadPriority GetThreadPriority() { return threadLevel; }
 
 void SleepMilliseconds(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Linux has no per-thread request; a desktop session's inhibitors are the
+// session manager's business, not a disk tool's.
+void KeepSystemAwake(bool) {}
+
 }  // namespace kv::platform

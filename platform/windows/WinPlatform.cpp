@@ -248,4 +248,9 @@ ThreadPriority GetThreadPriority() {
 
 void SleepMilliseconds(uint32_t ms) { Sleep(ms); }
 
+void KeepSystemAwake(bool awake) {
+    SetThreadExecutionState(awake ? ES_CONTINUOUS | ES_AWAYMODE_REQUIRED | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED
+                                  : ES_CONTINUOUS);
+}
+
 }  // namespace kv::platform

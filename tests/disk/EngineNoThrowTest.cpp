@@ -15,9 +15,12 @@ TEST(EngineNoThrow, EveryOperationOnEveryKindOfDrive) {
     int n = 0;
     for (const char* bus : {"IDE", "USB", "SBP", "SCS", "NVM"})
         for (const char* kind : {"ata", "sat", "bridge-jmicron", "bridge-none", "scsi", "card-reader", "timeout",
-                                 "generic"})
-            description += "[d" + std::to_string(n++) + "]\nbus = " + bus + "\nkind = " + kind + "\nsectors = 64\n" +
-                           st + (n % 3 == 0 ? "silent_identify = yes\n" : "") + (n % 5 == 0 ? "unopenable = 1\n" : "");
+                                 "generic"}) {
+            ++n;
+            description += "[d" + std::to_string(n - 1) + "]\nbus = " + bus + "\nkind = " + kind +
+                           "\nsectors = 64\n" + st + (n % 3 == 0 ? "silent_identify = yes\n" : "") +
+                           (n % 5 == 0 ? "unopenable = 1\n" : "");
+        }
     test::SimDiskSet set(description);
     ASSERT_EQ(DiskList.Count(), n);
     for (int i = 0; i < DiskList.Count(); ++i) {

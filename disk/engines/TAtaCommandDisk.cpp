@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "disk/Startup.h"
 #include "disk/engines/IdentitySector.h"
 #include "disk/transport/PlainScsi.h"
 
@@ -93,6 +94,23 @@ bool TAtaCommandDisk::ProbeIdentify(std::span<const Probe> probes, uint8_t* id) 
         }
     }
     return false;
+}
+
+bool TAtaCommandDisk::ProbesGive(std::span<const Probe> probes, uint32_t code) {
+    for (const Probe& p : probes)
+        if (p.diskType == code) return true;
+    return false;
+}
+
+void TAtaCommandDisk::AdoptBridgeIdentity(const uint8_t* id, uint32_t miniportCode) {
+    ApplyIdentityStrings(id);
+    fIDEFeaturesSupport = fDiskType != miniportCode;
+    fSCSIFeaturesSupport = false;
+    ApplyIdentityFlags(id);
+    fShortTestSupport = fExtTestSupport = fConvTestSupport = false;
+    (void)ata::SmartEnable(*fHandle, *OwnTransport());
+    ProcessPendingMessages();
+    ReadSelfTestFlags();
 }
 
 void TAtaCommandDisk::ApplyIdentityStrings(const uint8_t* id) {

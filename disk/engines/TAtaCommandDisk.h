@@ -55,6 +55,12 @@ protected:
     // SMART READ DATA into a zeroed sector; on success the self-test flags
     // follow its byte 367. False when the read failed.
     bool ReadSelfTestFlags();
+    // After a bridge protocol answered IDENTIFY: identity strings and flags,
+    // ATA features unless only the miniport answered, SMART enabled (its result
+    // does not matter), then the self-test flags.
+    void AdoptBridgeIdentity(const uint8_t* id, uint32_t miniportCode);
+    // Whether one of the probes gives this code.
+    static bool ProbesGive(std::span<const Probe> probes, uint32_t code);
 
     uint32_t Sent(uint32_t code) { return fLastError = code; }
     uint32_t NotCarried() { return fLastError = kResultNotCarried; }

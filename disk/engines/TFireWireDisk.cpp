@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "disk/Startup.h"
 #include "disk/engines/BridgeInquiry.h"
 #include "disk/engines/IdentitySector.h"
 
@@ -17,11 +16,7 @@ constexpr TAtaCommandDisk::Probe kProbes[] = {
 };
 }  // namespace
 
-bool TFireWireDisk::OwnsAtaCode(uint32_t code) const {
-    for (const auto& p : kProbes)
-        if (p.diskType == code) return true;
-    return false;
-}
+bool TFireWireDisk::OwnsAtaCode(uint32_t code) const { return ProbesGive(kProbes, code); }
 
 void TFireWireDisk::Identify() {
     fSectorSize = 512;
@@ -41,15 +36,7 @@ void TFireWireDisk::Identify() {
     std::array<uint8_t, identity::kSectorBytes> id{};
     if (!ProbeIdentify(kProbes, id.data())) return;
 
-    ApplyIdentityStrings(id.data());
-    fIDEFeaturesSupport = fDiskType != dt::FireWireMiniport;
-    fSCSIFeaturesSupport = false;
-    ApplyIdentityFlags(id.data());
-    fShortTestSupport = fExtTestSupport = fConvTestSupport = false;
-
-    (void)ata::SmartEnable(*fHandle, *OwnTransport());
-    ProcessPendingMessages();
-    ReadSelfTestFlags();
+    AdoptBridgeIdentity(id.data(), dt::FireWireMiniport);
 }
 
 }  // namespace kv

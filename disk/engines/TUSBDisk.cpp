@@ -17,11 +17,7 @@ constexpr TAtaCommandDisk::Probe kProbes[] = {
 };
 }  // namespace
 
-bool TUSBDisk::OwnsAtaCode(uint32_t code) const {
-    for (const auto& p : kProbes)
-        if (p.diskType == code) return true;
-    return false;
-}
+bool TUSBDisk::OwnsAtaCode(uint32_t code) const { return ProbesGive(kProbes, code); }
 
 void TUSBDisk::Identify() {
     fSectorSize = 512;
@@ -46,15 +42,7 @@ void TUSBDisk::Identify() {
     std::array<uint8_t, identity::kSectorBytes> id{};
     if (!ProbeIdentify(kProbes, id.data())) return;
 
-    ApplyIdentityStrings(id.data());
-    fIDEFeaturesSupport = fDiskType != dt::UsbMiniport;
-    fSCSIFeaturesSupport = false;
-    ApplyIdentityFlags(id.data());
-    fShortTestSupport = fExtTestSupport = fConvTestSupport = false;
-
-    (void)ata::SmartEnable(*fHandle, *OwnTransport());
-    ProcessPendingMessages();
-    ReadSelfTestFlags();
+    AdoptBridgeIdentity(id.data(), dt::UsbMiniport);
     ProcessPendingMessages();
 }
 

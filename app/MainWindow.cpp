@@ -20,7 +20,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -685,16 +684,21 @@ void TfmMain::closeEvent(QCloseEvent* event) {
 
 void TfmMain::DeleteAllTasks() {
     const std::vector<int> indexes = TestList->DeleteAllTasks();
-    // Workers end through their stop path; their last synchronous calls need this thread's events.
-    QDeadlineTimer deadline(15000);
+    // The task list and the updater go with this window: no worker may report
+    // to them afterwards. A worker in the middle of a report waits for this
+    // thread's events, so they keep running while the tasks let go.
+    const auto pump = [] {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    };
+    TaskManager().DetachFrontEnd(fUpdater.get(), pump);
+    // Deleted workers end at their next block; their test windows still answer
+    // them, so wait for them all however long a drive command takes.
     for (int index : indexes) {
         TTestTaskItem* task = TaskManager().GetItem(index);
         if (!task) continue;
         auto running = [](const TTaskThread* t) { return t && t->Started() && !t->Ended(); };
-        while ((running(task->WorkThread()) || running(task->GridThread())) && !deadline.hasExpired()) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
+        while (running(task->WorkThread()) || running(task->GridThread())) pump();
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -61,21 +61,18 @@ void TMyThread::ReportStatus(const std::string& m0, const std::string& m1, const
     FStatus.Msgs = {m0, m1, m2, m3, m4};
     FStatus.Status = s;
     FStatus.Bads = Bads;
-    TTaskUpdater* updater = fOwner.ConnectedUpdater();
-    if (!updater) return;
     TTaskStatus st;
     st.Index = fOwner.Index();
     st.Status = FStatus;
-    updater->UpdateTask(UpdateTypes::utStatus, &st, nullptr);
+    fOwner.WithUpdater([&](TTaskUpdater& updater) { updater.UpdateTask(UpdateTypes::utStatus, &st, nullptr); });
 }
 
 void TMyThread::PutDevInfo() {
-    TTaskUpdater* updater = fOwner.ConnectedUpdater();
-    if (Terminated() || !updater) return;
+    if (Terminated()) return;
     TTaskUpdateDev dev;
     dev.Index = fOwner.Index();
     dev.Dev = fOwner.DiskDev();
-    updater->UpdateTask(UpdateTypes::utDev, nullptr, &dev);
+    fOwner.WithUpdater([&](TTaskUpdater& updater) { updater.UpdateTask(UpdateTypes::utDev, nullptr, &dev); });
 }
 
 namespace {

@@ -122,6 +122,13 @@ void TTaskManager::StopTask(int i) {
     if (running) DriveReleased(*task);
 }
 
+void TTaskManager::DetachFrontEnd(const TTaskUpdater* updater, const std::function<void()>& pumpEvents) {
+    for (int i = 0; i < Count(); ++i) {
+        TTestTaskItem* task = GetItem(i);
+        while (task && !task->TryDetachFrontEnd(updater)) pumpEvents();
+    }
+}
+
 TTestTaskItem* TTaskManager::GetItem(int Index) const {
     Lock lock = TakeLock();
     return Index >= 0 && Index < static_cast<int>(fItems.size()) ? fItems[static_cast<size_t>(Index)].get()

@@ -57,6 +57,11 @@ public:
     void ResumeTask(int i);
     void StopTask(int i);
 
+    // The front end whose updater is `updater` is going: no task reports to it
+    // or keeps its window any more. pumpEvents runs the caller's pending events
+    // while a worker is in the middle of a report that waits for them.
+    void DetachFrontEnd(const TTaskUpdater* updater, const std::function<void()>& pumpEvents);
+
     TTestTaskItem* GetItem(int Index) const;
     int Count() const;
 

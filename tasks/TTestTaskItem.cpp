@@ -1,5 +1,7 @@
 #include "tasks/TTestTaskItem.h"
 
+#include <chrono>
+
 #include "tasks/TBlockMap.h"
 #include "tasks/TGridThread.h"
 #include "tasks/THeadlessSurfaceView.h"
@@ -86,6 +88,21 @@ void TTestTaskItem::ReleaseWindow() {
     std::shared_ptr<ISurfaceTestView> released;
     std::lock_guard lock(fFormMutex);
     released.swap(fTestsForm);
+}
+
+void TTestTaskItem::WithUpdater(const std::function<void(TTaskUpdater&)>& fn) {
+    std::lock_guard lock(fUpdaterMutex);
+    if (FUpdater) fn(*FUpdater);
+}
+
+bool TTestTaskItem::TryDetachFrontEnd(const TTaskUpdater* from) {
+    std::unique_lock lock(fUpdaterMutex, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(1))) return false;
+    if (FUpdater == from) {
+        FUpdater = nullptr;
+        ReleaseWindow();
+    }
+    return true;
 }
 
 void TTestTaskItem::WaitForThreads() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,7 +63,13 @@ public:
     void SetManualStart(bool v) { FManualStart = v; }
     const DiskRef& DiskDev() const { return FDiskDev; }
     uint8_t DeviceNo() const { return FDeviceNo; }
-    TTaskUpdater* ConnectedUpdater() const { return FUpdater; }
+    // Runs fn with the task's updater unless the front end has gone; the
+    // updater cannot be detached while fn runs.
+    void WithUpdater(const std::function<void(TTaskUpdater&)>& fn);
+    // The front end whose updater is `from` is going: later reports are dropped
+    // and the window released. False while a report is under way (it may be
+    // waiting for the caller's thread): the caller handles its events and retries.
+    bool TryDetachFrontEnd(const TTaskUpdater* from);
     const TSurfaceRange& SurfaceRange() const { return fRange; }
 
     TTaskThread* WorkThread() const { return FWorkThread.get(); }
@@ -95,6 +102,7 @@ private:
     bool FManualStart = false;
     DiskRef FDiskDev;
     uint8_t FDeviceNo = 0;
+    std::timed_mutex fUpdaterMutex;
     TTaskUpdater* FUpdater = nullptr;
     TSurfaceRange fRange;
     mutable std::mutex fFormMutex;

@@ -98,6 +98,8 @@ void TTaskManager::DeleteTask(int i) {
     TTestTaskItem* task = GetItem(i);
     if (IsRunningStatus(task->TaskStatus())) DriveReleased(*task);
     if (TTaskThread* worker = task->WorkThread()) worker->RequestStop();
+    // The worker's end lets the map drawer empty the ring: a paused drawer would hold it for ever.
+    task->ClearPause();
     fSleep(100);
     task->SetThreadStatus(tsTerminated);
     task->SetTaskStatus(tksDeleted);

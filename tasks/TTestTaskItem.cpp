@@ -69,6 +69,11 @@ void TTestTaskItem::Pause() {
     if (fGridThread) fGridThread->SetPaused(true);
 }
 
+void TTestTaskItem::ClearPause() {
+    if (FWorkThread) FWorkThread->SetPaused(false);
+    if (fGridThread) fGridThread->SetPaused(false);
+}
+
 void TTestTaskItem::Stop() {
     if (fGridThread) fGridThread->RequestStop();
     if (FWorkThread) {

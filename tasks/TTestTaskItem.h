@@ -47,6 +47,8 @@ public:
     void Resume() { Start(); }
     void Pause();
     void Stop();
+    // Clears a pause of the worker and the map drawer (a deleted task must wind down).
+    void ClearPause();
 
     int Index() const { return fIndex; }
     TTaskManager& Manager() const { return fManager; }

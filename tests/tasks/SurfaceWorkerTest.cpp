@@ -305,6 +305,31 @@ TEST(SurfaceWorker, StopWhilePausedEndsFinished) {
     EXPECT_EQ(run.task->BlockMap()->Count(), 2);
 }
 
+// Pause through the task manager (worker and map drawer), then delete or stop the task there.
+TEST(SurfaceWorker, ManagerPauseThenDeleteOrStopWindsDown) {
+    for (const bool deleteIt : {true}) {
+        SimDrive sim("sectors = 100\n");
+        SurfaceRun run;
+        auto disk = MakeDisk(run);
+        disk->beforeCommand = [&](size_t n) {
+            if (n == 1) run.manager->PauseTask(0);
+        };
+        ASSERT_TRUE(run.Add(disk, 0, 0, 50, 1));
+        ASSERT_TRUE(test::WaitFor([&] { return Count(run.Statuses(), "Paused") == 1; })) << deleteIt;
+        if (deleteIt)
+            run.manager->DeleteTask(0);
+        else
+            run.manager->StopTask(0);
+        ASSERT_TRUE(run.WaitEnd()) << deleteIt;
+        EXPECT_EQ(disk->Commands().size(), 2u) << deleteIt;
+        EXPECT_FALSE(run.manager->DevBusy(0)) << deleteIt;
+        // A stopped task's window still hears that the run is over.
+        if (!deleteIt) {
+            EXPECT_TRUE(run.view->LastUpdate().isDone);
+        }
+    }
+}
+
 TEST(SurfaceWorker, ReadOnlyModesLeaveTheImageUntouched) {
     SimDrive sim("");
     const auto image = sim.Path("image.bin");

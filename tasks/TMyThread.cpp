@@ -111,7 +111,8 @@ bool TMyThread::ProcessBlock(Run& r, int64_t startLBA, int64_t sectors) {
 }
 
 void TMyThread::SyncParams(Run& r) {
-    if (Terminated()) return;  // the task was deleted: no window any more
+    // A deleted task's window hears no more; a stopped one still learns the run is over.
+    if (Terminated() && fOwner.TaskStatus() == tksDeleted) return;
     const int64_t LBAOffset = std::max<int64_t>(r.CLBA - r.OldLBA, 0);
     r.OldLBA = r.CLBA;
     r.fCriticalTime = r.view->CriticalTime();

@@ -307,7 +307,7 @@ TEST(SurfaceWorker, StopWhilePausedEndsFinished) {
 
 // Pause through the task manager (worker and map drawer), then delete or stop the task there.
 TEST(SurfaceWorker, ManagerPauseThenDeleteOrStopWindsDown) {
-    for (const bool deleteIt : {true}) {
+    for (const bool deleteIt : {true, false}) {
         SimDrive sim("sectors = 100\n");
         SurfaceRun run;
         auto disk = MakeDisk(run);

@@ -15,6 +15,7 @@ FoundDisk StartAndFind(Session& session, const SessionOptions& options, const st
         if (DiskList.GetItem(i)->DevID() != dev) continue;
         found.disk = DiskList.GetItem(i);
         found.how = &session.enumerated[static_cast<size_t>(i)];
+        found.index = i;
         return found;
     }
     std::cerr << command << ": no disk " << dev << " (see 'kelvora-cli list')\n";

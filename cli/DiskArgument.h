@@ -12,6 +12,7 @@ namespace kv::cli {
 struct FoundDisk {
     DiskRef disk;                          // null when the disk could not be found
     const EnumeratedDisk* how = nullptr;   // what enumeration decided for it
+    int index = -1;                        // its place in DiskList (the drive number of the task queues)
 };
 
 // Prints the reason to standard error (prefixed with the command's name) when

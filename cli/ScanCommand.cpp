@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/Commands.h"
+#include "cli/DiskArgument.h"
 #include "cli/Terminal.h"
 #include "cli/TestReport.h"
 #include "platform/Device.h"
@@ -121,22 +122,21 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
     }
 
     Session session;
-    if (!session.Start(sessionOptions)) {
-        std::cerr << "kelvora-cli: " << session.error << "\n";
-        return 1;
-    }
-    const DiskRef disk = session.Find(dev);
-    if (!disk) {
-        std::cerr << "scan: no disk " << dev << " (see kelvora-cli list)\n";
-        return 1;
-    }
+    const FoundDisk found = StartAndFind(session, sessionOptions, "scan", dev);
+    if (!found.disk) return 1;
+    const DiskRef disk = found.disk;
     if (!disk->DevHandle()->isOpen()) {
         std::cerr << "scan: cannot open " << dev << ": " << platform::ErrorText(disk->DevHandle()->openError()) << "\n";
         return 1;
     }
     const int64_t size = disk->LBA();
+    if (size <= 0) {
+        // Without a size nothing tells where the disk ends: a read there would be reported as bad blocks.
+        std::cerr << "scan: the size of " << dev << " is unknown\n";
+        return 1;
+    }
     if (count < 0) count = size - start;
-    if (count <= 0 || (size > 0 && start + count > size)) {
+    if (start >= size || count <= 0 || count > size - start) {
         std::cerr << "scan: the range " << start << " + " << count << " does not lie on the disk (" << size
                   << " LBAs)\n";
         return 2;
@@ -146,15 +146,12 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
         return 2;
     }
     block = std::min(block, count);
-    if (block * disk->SectorSize() > 0xFFFFFFFFll) {
+    if (block > 0xFFFFFFFFll / std::max<int64_t>(disk->SectorSize(), 1)) {
         std::cerr << "scan: a block of " << block << " sectors is larger than one command can carry\n";
         return 2;
     }
 
-    int driveNo = 0;
-    for (int i = 0; i < DiskList.Count(); ++i)
-        if (DiskList.GetItem(i) == disk) driveNo = i;
-
+    const int driveNo = found.index;
     TTaskManager manager;
     std::shared_ptr<TerminalView> view;
     manager.SetSurfaceViewFactory([&](TTestTaskItem&) {

@@ -68,10 +68,4 @@ bool Session::Start(const SessionOptions& options) {
     return true;
 }
 
-DiskRef Session::Find(const std::string& dev) const {
-    for (int i = 0; i < DiskList.Count(); ++i)
-        if (DiskList.GetItem(i)->DevID() == dev) return DiskList.GetItem(i);
-    return nullptr;
-}
-
 }  // namespace kv::cli

@@ -24,8 +24,6 @@ struct Session {
 
     // Starts the disk layer; returns false (with error set) when the sim file is unusable.
     bool Start(const SessionOptions& options);
-    // The disk whose device path is dev; null when there is none.
-    DiskRef Find(const std::string& dev) const;
 };
 
 // Removes the common options (--sim FILE, --settings FILE, --loop, --verbose) from args.

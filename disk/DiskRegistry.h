@@ -52,21 +52,23 @@ private:
 extern TEngineRegistry EngineRegistry;
 extern TIDiskList DiskList;
 
-// Each engine keeps the objects it created until the program ends or its remover is called.
+// Each engine keeps a list of the objects it created; the disk list owns them,
+// so a fresh enumeration (tests, the terminal front end) leaves no device open.
 template <class Engine>
 TDiskEngineRegistry MakeEngineRecord(uint32_t code, const std::string& name) {
-    static std::vector<std::shared_ptr<Engine>> objects;
+    static std::vector<std::weak_ptr<Engine>> objects;
     TDiskEngineRegistry r;
     r.DiskType = code;
     r.FormatString = name;
     r.DiskObjectCreator = [](const std::string& dev, const std::string& fname, int32_t param,
                              TControllerType ctType) -> DiskRef {
         auto disk = CreateDisk<Engine>(dev, fname, param, ctType);
+        std::erase_if(objects, [](const auto& o) { return o.expired(); });
         objects.push_back(disk);
         return disk;
     };
     r.DiskObjectRemover = [](const DiskRef& ot) {
-        std::erase_if(objects, [&](const auto& o) { return o.get() == ot.get(); });
+        std::erase_if(objects, [&](const auto& o) { return o.expired() || o.lock().get() == ot.get(); });
     };
     return r;
 }

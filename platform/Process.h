@@ -31,8 +31,10 @@ uint64_t ReadTickCounter();
 
 enum class PriorityLevel : uint8_t { Normal, High, Realtime };
 
-// Process-wide priority class (the generic engine and the surface test raise it
-// around disk I/O). Where the rights are missing nothing changes; no result differs.
+// Priority class for disk I/O (the generic engine and the surface test raise it
+// around disk I/O). Windows: the process's priority class. Linux: the I/O
+// priority class of the calling thread, the part of it that reaches the drive.
+// Where the rights are missing nothing changes; no result differs.
 void SetProcessPriority(PriorityLevel level);
 PriorityLevel GetProcessPriority();
 

@@ -17,9 +17,7 @@ constexpr TAtaCommandDisk::Probe kProbes[] = {
 };
 }  // namespace
 
-bool TIDEDisk::OwnsAtaCode(uint32_t code) const {
-    return code == dt::IdePassThrough || code == dt::SmartDriver || code == dt::AtaPassThrough || code == dt::Miniport;
-}
+bool TIDEDisk::OwnsAtaCode(uint32_t code) const { return ProbesGive(kProbes, code); }
 
 void TIDEDisk::Identify() {
     fDiskType = dt::NotIdentified;

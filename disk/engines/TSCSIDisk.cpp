@@ -26,9 +26,7 @@ constexpr uint32_t kScsiCommandTimeout = 10;
 
 }  // namespace
 
-bool TSCSIDisk::OwnsAtaCode(uint32_t code) const {
-    return code == dt::ScsiSat || code == dt::AtaPassThrough || code == dt::Miniport;
-}
+bool TSCSIDisk::OwnsAtaCode(uint32_t code) const { return ProbesGive(kProbes, code); }
 
 void TSCSIDisk::Identify() {
     fSectorSize = 512;

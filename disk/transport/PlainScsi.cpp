@@ -1,5 +1,7 @@
 #include "disk/transport/PlainScsi.h"
 
+#include "disk/DiskTypes.h"
+
 namespace kv::scsi {
 
 namespace {
@@ -47,13 +49,13 @@ CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, plat
 
 uint32_t PackResult(const CommandResult& r) {
     if (r.outcome == Outcome::Success) return 0;
-    if (r.outcome == Outcome::TimedOut) return 0xFFFFFFFF;
+    if (r.outcome == Outcome::TimedOut) return kResultScsiTimeout;
     uint32_t packed = 0;
     if (IsDescriptorFormat(r.sense))
         packed = (uint32_t(r.sense[1] & 0x0F) << 16) | (uint32_t(r.sense[2]) << 8) | r.sense[3];
     else if (IsFixedFormat(r.sense))
         packed = (uint32_t(r.sense[2] & 0x0F) << 16) | (uint32_t(r.sense[12]) << 8) | r.sense[13];
-    return packed == 0 ? 0xFFFFFFFF : packed;
+    return packed == 0 ? kResultScsiTimeout : packed;
 }
 
 std::vector<uint8_t> InquiryCdb(uint8_t allocationLength) { return {0x12, 0x00, 0x00, 0x00, allocationLength, 0x00}; }

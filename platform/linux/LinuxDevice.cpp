@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,11 @@ public:
             pos = -1;
             return kErrorInvalid;
         }
-        if (Direct(buffer, pos, length)) return PreadAll(buffer, pos, length, transferred);
+        if (Direct(buffer, pos, length)) {
+            const uint32_t rc = PreadAll(buffer, pos, length, transferred);
+            // Fewer bytes than asked: the end of the device, which is no good block.
+            return rc == 0 && transferred < length ? static_cast<uint32_t>(EIO) : rc;
+        }
         // Cover the request with whole logical blocks in an aligned bounce buffer.
         const uint64_t start = static_cast<uint64_t>(pos) / logicalBlock_ * logicalBlock_;
         const uint64_t end = (static_cast<uint64_t>(pos) + length + logicalBlock_ - 1) / logicalBlock_ * logicalBlock_;
@@ -66,7 +71,7 @@ public:
         const uint64_t usable = got > skip ? std::min<uint64_t>(got - skip, length) : 0;
         std::memcpy(buffer, bounce.data() + skip, usable);
         transferred = static_cast<uint32_t>(usable);
-        return rc;
+        return rc == 0 && transferred < length ? static_cast<uint32_t>(EIO) : rc;
     }
 
     uint32_t write(const void* buffer, int64_t& pos, uint32_t length, uint32_t& transferred) override {
@@ -106,16 +111,19 @@ public:
             uint8_t cdb[16] = {0x8F};  // VERIFY (16), BYTCHK 0: the drive checks its media, no transfer
             for (int i = 0; i < 8; ++i) cdb[2 + i] = static_cast<uint8_t>(lba >> (56 - 8 * i));
             for (int i = 0; i < 4; ++i) cdb[10 + i] = static_cast<uint8_t>(count >> (24 - 8 * i));
-            uint8_t sense[32] = {};
-            ScsiRequest req{cdb, 16, DataDirection::None, nullptr, 0, sense, sizeof sense, 60};
-            const ScsiReply r = scsi(req);
-            const bool noSgIo = r.error == ENOTTY || r.error == EINVAL || r.error == ENOSYS || r.error == EOPNOTSUPP;
-            const uint8_t key = SenseKey(sense);
-            const bool unsupported = r.error == 0 && r.scsiStatus == kCheckCondition && key == 0x05;
-            if (!noSgIo && !unsupported) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                uint8_t sense[32] = {};
+                ScsiRequest req{cdb, 16, DataDirection::None, nullptr, 0, sense, sizeof sense, 60};
+                const ScsiReply r = scsi(req);
+                if (r.error == ENOTTY || r.error == EINVAL || r.error == ENOSYS || r.error == EOPNOTSUPP) break;
                 if (r.error != 0) return r.error;
-                if (r.scsiStatus == 0) return 0;
-                return key == 0x06 ? 0 : static_cast<uint32_t>(EIO);  // unit attention is no media fault
+                if (r.scsiStatus != kCheckCondition) return r.scsiStatus == 0 ? 0 : static_cast<uint32_t>(EIO);
+                const uint8_t key = SenseKey(sense);
+                const uint8_t asc = AdditionalSenseCode(sense);
+                if (key == 0x01) return 0;                   // recovered by the drive: the block is readable
+                if (key == 0x06 && attempt == 0) continue;   // unit attention: the command did not run, once more
+                if (key == 0x05 && (asc == 0x20 || asc == 0x24)) break;  // no VERIFY (16) here
+                return static_cast<uint32_t>(EIO);
             }
             useScsiVerify_ = false;  // no SG_IO or no VERIFY: read instead, from now on
         }
@@ -186,12 +194,17 @@ public:
         reply.error = s.error;
         reply.dataTransferred = s.dataTransferred;
         if (s.error != 0) return reply;
-        // ATA status return descriptor (descriptor sense, code 0x09).
-        if ((sense[0] & 0x7F) == 0x72 && sense[8] == 0x09) {
-            const uint8_t* d = sense + 8;
-            const uint8_t regs[8] = {d[3], d[5], d[7], d[9], d[11], d[12], d[13], 0};
-            std::memcpy(reply.registers, regs, 8);
-            reply.registersValid = true;
+        // The ATA status return descriptor (code 0x09) among the descriptors of descriptor-format sense.
+        if ((sense[0] & 0x7F) == 0x72) {
+            const size_t end = std::min<size_t>(8 + sense[7], sizeof sense);
+            for (size_t at = 8; at + 14 <= end; at += 2 + sense[at + 1]) {
+                if (sense[at] != 0x09) continue;
+                const uint8_t* d = sense + at;
+                const uint8_t regs[8] = {d[3], d[5], d[7], d[9], d[11], d[12], d[13], 0};
+                std::memcpy(reply.registers, regs, 8);
+                reply.registersValid = true;
+                break;
+            }
         }
         const uint8_t key = SenseKey(sense);
         const bool statusError = reply.registersValid && (reply.registers[6] & 0x01);
@@ -207,6 +220,13 @@ private:
 
     bool Direct(const void* buffer, int64_t pos, uint32_t length) const {
         return IsAligned(buffer) && pos % logicalBlock_ == 0 && length % logicalBlock_ == 0;
+    }
+
+    static uint8_t AdditionalSenseCode(const uint8_t* sense) {
+        const uint8_t code = sense[0] & 0x7F;
+        if (code == 0x72 || code == 0x73) return sense[2];
+        if (code == 0x70 || code == 0x71) return sense[12];
+        return 0;
     }
 
     static uint8_t SenseKey(const uint8_t* sense) {

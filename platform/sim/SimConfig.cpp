@@ -103,7 +103,9 @@ SimFile LoadSimFile(const std::string& path) {
         }
         d.kind = get("kind", "generic");
         uint64_t v = 0;
-        if (!ParseU64(get("sector_size", "512"), v) || v == 0 || v % 512 != 0) return fail("bad sector_size"), file;
+        // Real drives have 512 to 64 KiB sectors; anything else is a mistake in the file.
+        if (!ParseU64(get("sector_size", "512"), v) || v == 0 || v % 512 != 0 || v > 65536)
+            return fail("bad sector_size"), file;
         d.sectorSize = static_cast<uint32_t>(v);
         if (!ParseU64(get("sectors", "0"), d.sectors)) return fail("bad sectors"), file;
         const std::string image = get("image", "");

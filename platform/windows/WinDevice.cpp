@@ -216,8 +216,7 @@ public:
             reply.miniportReturnCode = wl::MiniportReturnCode(r.buffer);
         }
         if (reply.registersValid) std::memcpy(request.registers, reply.registers, sizeof reply.registers);
-        reply.dataTransferred = returned > r.dataOffset ? returned - r.dataOffset : 0;
-        CopyBack(r, returned, request.data, dataLength);
+        reply.dataTransferred = CopyBack(r, returned, request.data, dataLength);
         return reply;
     }
 

@@ -57,10 +57,15 @@ TEST_F(LoopDeviceIo, ReadsAtByteOffsetsWithAlignedAndUnalignedBuffers) {
     EXPECT_EQ(plain[1 + 411], 3);
     EXPECT_EQ(plain[1 + 412], 4);
 
-    // At the end of the device fewer bytes come back; past it, none.
+    // A read running past the end of the device brings what there is and fails:
+    // a block beyond the end is no good block.
     pos = kImageBytes - 512;
-    ASSERT_EQ(dev->read(aligned.data(), pos, 4096, got), 0u);
+    EXPECT_EQ(dev->read(aligned.data(), pos, 4096, got), static_cast<uint32_t>(EIO));
     EXPECT_EQ(got, 512u);
+    EXPECT_EQ(aligned.data()[0], ((kImageBytes - 512) / 512) & 0xFF);
+    pos = kImageBytes - 300;
+    EXPECT_EQ(dev->read(plain.data(), pos, 600, got), static_cast<uint32_t>(EIO));
+    EXPECT_EQ(got, 300u);
     pos = -512;
     EXPECT_EQ(dev->read(aligned.data(), pos, 512, got), kErrorInvalid);
 }
@@ -130,7 +135,8 @@ TEST_F(LoopDeviceIo, ListedOnlyWhenAskedForWithItsBackingFile) {
     const auto withLoop = linux_sysfs::ListDisks("/sys", "/dev", {.includeLoop = true});
     ASSERT_TRUE(has(withLoop));
     for (const auto& d : withLoop) {
-        if (d.path == loop.path()) EXPECT_NE(d.displayName.find("disk.img"), std::string::npos) << name;
+        if (d.path != loop.path()) continue;
+        EXPECT_NE(d.displayName.find("disk.img"), std::string::npos) << name;
     }
 }
 

@@ -28,6 +28,10 @@ TEST(SimFile, RangesParseAndBadTextIsRefused) {
     EXPECT_NE(badList.error().find("[d]"), std::string::npos);
     SimProvider badKind(dir.Write("b.ini", "[d]\nsectors=10\nkind=teapot\n"));
     EXPECT_NE(badKind.error().find("teapot"), std::string::npos);
+    for (const char* size : {"0", "100", "4294967296", "131072"}) {
+        SimProvider badSize(dir.Write("c.ini", std::string("[d]\nsectors=10\nsector_size=") + size + "\n"));
+        EXPECT_NE(badSize.error().find("sector_size"), std::string::npos) << size;
+    }
 }
 
 class SimDrive : public ::testing::Test {

@@ -5,12 +5,19 @@
 
 #include <memory>
 
+#include "reports/XmlText.h"
+
 namespace kv::reports {
 
 namespace {
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+// An attribute whose value came from outside: drive strings and log lines may
+// hold control bytes or broken UTF-8, which would make the file unreadable.
+void SetText(xmlNodePtr node, const char* name, const std::string& value) {
+    xmlNewProp(node, X(name), X(CleanXmlText(value).c_str()));
+}
 
 }  // namespace
 
@@ -19,19 +26,19 @@ std::string BuildTestReportDocument(const TReportHead& head, const std::vector<s
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlNewDoc(X("1.0")), &xmlFreeDoc);
     xmlNodePtr root = xmlNewNode(nullptr, X("KelvoraReport"));
     xmlDocSetRootElement(doc.get(), root);
-    xmlNewProp(root, X("app"), X(head.app));
-    xmlNewProp(root, X("model"), X(head.model));
-    xmlNewProp(root, X("firmware"), X(head.firmware));
-    xmlNewProp(root, X("serial"), X(head.serial));
-    xmlNewProp(root, X("LBA"), X(head.LBA));
-    xmlNewProp(root, X("time"), X(head.time));
+    SetText(root, "app", head.app);
+    SetText(root, "model", head.model);
+    SetText(root, "firmware", head.firmware);
+    SetText(root, "serial", head.serial);
+    SetText(root, "LBA", head.LBA);
+    SetText(root, "time", head.time);
     xmlNodePtr report = xmlNewChild(root, nullptr, X("REPORT"), nullptr);
     // The pictures are named here so the stylesheet need not know the files.
-    if (!pictures.chart.empty()) xmlNewProp(report, X("chart"), X(pictures.chart));
-    if (!pictures.stat.empty()) xmlNewProp(report, X("stat"), X(pictures.stat));
+    if (!pictures.chart.empty()) SetText(report, "chart", pictures.chart);
+    if (!pictures.stat.empty()) SetText(report, "stat", pictures.stat);
     for (const auto& line : lines) {
         xmlNodePtr p = xmlNewChild(report, nullptr, X("Property"), nullptr);
-        xmlNewProp(p, X("Value"), X(line));
+        SetText(p, "Value", line);
     }
     xmlBufferPtr buf = xmlBufferCreate();
     xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_FORMAT);

@@ -6,7 +6,8 @@
 
 namespace kv::app {
 
-// Writes (creates or overwrites) path; false when the file cannot be written.
+// Writes (creates or replaces) path; false when the image cannot be encoded or
+// the file cannot be written (an earlier file then stays as it was).
 bool WriteJpeg(const QImage& image, const QString& path, int quality);
 
 }  // namespace kv::app

@@ -415,6 +415,9 @@ QString TfmTestForm::ReportFolder() const {
 void TfmTestForm::btReportClick() {
     const QString folder = ReportFolder();
     QDir().mkpath(folder);
+    const auto failed = [this](const QString& path) {
+        QMessageBox::critical(this, windowTitle(), QStringLiteral("cannot write ") + path);
+    };
     // The chart, drawn at twice its size so the picture stays sharp in the report.
     {
         QImage chart(Chart1->size() * 2, QImage::Format_RGB32);
@@ -423,11 +426,12 @@ void TfmTestForm::btReportClick() {
         p.setRenderHint(QPainter::Antialiasing);
         Chart1->render(&p, QRectF(QPointF(0, 0), QSizeF(chart.size())));
         p.end();
-        chart.save(folder + QLatin1String(kChartFile));
+        if (!chart.save(folder + QLatin1String(kChartFile))) return failed(folder + QLatin1String(kChartFile));
     }
     TestsControl->setCurrentWidget(MapTab);
     QApplication::processEvents();
-    WriteJpeg(sPanel1->grab().toImage(), folder + QLatin1String(kStatFile), 70);
+    if (!WriteJpeg(sPanel1->grab().toImage(), folder + QLatin1String(kStatFile), 70))
+        return failed(folder + QLatin1String(kStatFile));
 
     reports::TReportHead head;
     if (fTask && fTask->DiskDev()) head = reports::MakeReportHead(*fTask->DiskDev());

@@ -1,6 +1,7 @@
 #include "reports/ReportHead.h"
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 namespace kv::reports {
@@ -50,14 +51,21 @@ std::string ReportTimeText() {
 
 bool WriteReportFile(const std::string& path, const std::string& stylesheet, const std::string& documentText,
                      std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written beside it first: a write that fails half-way never replaces a good file.
+    const std::filesystem::path target(path);
+    std::filesystem::path temporary = target;
+    temporary += ".tmp";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) {
         error = "cannot write " + path;
         return false;
     }
     out << "<?xml-stylesheet type=\"text/xsl\" href=\"" << stylesheet << "\"?>\r\n" << documentText << "\r\n";
     out.close();
-    if (!out) {
+    std::error_code ec;
+    if (out) std::filesystem::rename(temporary, target, ec);
+    if (!out || ec) {
+        std::filesystem::remove(temporary, ec);
         error = "cannot write " + path;
         return false;
     }

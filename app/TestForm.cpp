@@ -329,7 +329,8 @@ void TfmTestForm::closeEvent(QCloseEvent* event) {
 }
 
 void TfmTestForm::ShowBlockAtCursor(int64_t boxIndex) {
-    const int64_t lba = fGridStartLBA + (MapImg->MapLba() + boxIndex) * fGridBlockSize;
+    const int64_t lba = BlockStartOf(MakeBlockLayout(fGridStartLBA, fGridEndLBA, fGridBlockSize), fGridMode,
+                                     MapImg->MapLba() + boxIndex);
     StatusPanel0->setText(QStringLiteral("Block Start LBA : ") + Dec(lba));
 }
 
@@ -355,6 +356,8 @@ void TfmTestForm::PrepareTest(const TSurfaceTestSetup& setup) {
         Gauge->setValue(0);
         fGridBlockSize = setup.BlockSize;
         fGridStartLBA = setup.StartLBA;
+        fGridEndLBA = setup.EndLBA;
+        fGridMode = setup.Mode;
     });
 }
 

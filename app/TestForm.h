@@ -128,6 +128,8 @@ private:
     int64_t fGraphMaxY = 0;
     int64_t fGridBlockSize = 1;
     int64_t fGridStartLBA = 0;
+    int64_t fGridEndLBA = 0;
+    TSurfaceMode fGridMode = TSurfaceMode::smVerify;
     TUpdParams cUpd;
     std::vector<std::string> fLog;
     std::atomic<int32_t> fCriticalTime{51};

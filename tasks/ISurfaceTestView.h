@@ -8,6 +8,7 @@
 #include <string>
 
 #include "disk/IDisk.h"
+#include "tasks/SurfaceMath.h"
 #include "tasks/TaskTypes.h"
 
 namespace kv {
@@ -33,6 +34,7 @@ struct TSurfaceTestSetup {
     int64_t StartLBA = 0;
     int64_t EndLBA = 0;
     int64_t BlockSize = 0;  // GridBlockSize
+    TSurfaceMode Mode = TSurfaceMode::smVerify;  // the order of the blocks
 };
 
 // Device information of a task for the window's log header.

@@ -41,6 +41,14 @@ TBlockLayout MakeBlockLayout(int64_t startLBA, int64_t endLBA, int64_t secNum) {
     return l;
 }
 
+int64_t BlockStartOf(const TBlockLayout& l, TSurfaceMode mode, int64_t index) {
+    const bool butterfly = mode == TSurfaceMode::smButterfly;
+    if (index >= l.LBA) return l.StartLBA + (butterfly ? (l.LBA + 1) / 2 : l.LBA) * l.SecNum;
+    if (!butterfly) return l.StartLBA + index * l.SecNum;
+    if (index % 2 == 0) return l.StartLBA + index / 2 * l.SecNum;
+    return l.EndLBA - l.SecNum + 1 - index / 2 * l.SecNum;
+}
+
 TButterfly::TButterfly(int64_t startLBA, int64_t endLBA, int64_t secNum)
     : fStart(startLBA), fEnd(endLBA), fSecNum(secNum), fFront(startLBA), fBack(endLBA - secNum + 1) {}
 

@@ -15,6 +15,8 @@ char TimeClassKind(int64_t mks);
 // Graph step width in LBAs for a range of shiftLBA LBAs (never 0).
 int64_t GraphStepWidth(int64_t shiftLBA);
 
+enum class TSurfaceMode : uint8_t { smVerify, smRead, smButterfly, smErase, smUnknown };
+
 // A range split into whole blocks and a partial last block.
 struct TBlockLayout {
     int64_t StartLBA = 0, EndLBA = 0, SecNum = 0;
@@ -23,6 +25,11 @@ struct TBlockLayout {
     int64_t TruncLBA = 0;  // LBAs of the partial last block
 };
 TBlockLayout MakeBlockLayout(int64_t startLBA, int64_t endLBA, int64_t secNum);
+
+// Start LBA of the block processed index-th (from 0; the partial block, if any,
+// is the last): in order along the range, or for butterfly reads front and
+// back blocks in turn with the partial block in the gap between the halves.
+int64_t BlockStartOf(const TBlockLayout& layout, TSurfaceMode mode, int64_t index);
 
 // Butterfly order: first block of the range, last, second, last but one ...
 class TButterfly {

@@ -225,7 +225,7 @@ void TMyThread::Execute() {
         return;
     }
 
-    if (!Terminated()) r.view->PrepareTest({r.L.StartLBA, r.L.EndLBA, r.L.SecNum});
+    if (!Terminated()) r.view->PrepareTest({r.L.StartLBA, r.L.EndLBA, r.L.SecNum, r.mode});
     r.PerX = GraphStepWidth(r.L.ShiftLBA);
     r.Percent = 99.0L / static_cast<long double>(r.L.LBA);
     r.OldCountPercent = -1;
@@ -314,8 +314,7 @@ void TMyThread::Execute() {
             if (Terminated()) break;
             // Linear modes: the LBAs after the last whole block. Butterfly: the
             // LBAs left between the front and the back halves.
-            const int64_t partStart = r.butterfly ? r.L.StartLBA + (r.L.LBA + 1) / 2 * r.L.SecNum
-                                                  : r.L.StartLBA + r.L.LBA * r.L.SecNum;
+            const int64_t partStart = BlockStartOf(r.L, r.mode, r.L.LBA);
             r.i = r.L.LBA;
             if (r.mode == TSurfaceMode::smErase)
                 BuildErasePattern(r.buffer.data(), r.L.SecNum, r.SectorSize, partStart);

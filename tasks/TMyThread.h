@@ -21,7 +21,6 @@ namespace kv {
 
 class TTestTaskItem;
 
-enum class TSurfaceMode : uint8_t { smVerify, smRead, smButterfly, smErase, smUnknown };
 TSurfaceMode SurfaceModeOf(const std::string& taskType);
 
 // What the worker reports when it ends (for front ends and tests).

@@ -18,6 +18,38 @@ TEST(SurfaceMath, TimeClassBoundaries) {
     for (const auto& c : cases) EXPECT_EQ(TimeClassKind(c.mks), c.kind) << c.mks;
 }
 
+// Box k of the map and the block the worker processed k-th.
+TEST(SurfaceMath, BlockStartOfEachBox) {
+    const struct {
+        TSurfaceMode mode;
+        int64_t start, end, block;
+        std::vector<int64_t> starts;
+    } cases[] = {
+        {TSurfaceMode::smRead, 100, 1099, 256, {100, 356, 612, 868}},
+        {TSurfaceMode::smVerify, 0, 99, 10, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+        {TSurfaceMode::smButterfly, 0, 99, 10, {0, 90, 10, 80, 20, 70, 30, 60, 40, 50}},
+        {TSurfaceMode::smButterfly, 0, 104, 10, {0, 95, 10, 85, 20, 75, 30, 65, 40, 55, 50}},
+        {TSurfaceMode::smButterfly, 0, 94, 10, {0, 85, 10, 75, 20, 65, 30, 55, 40, 50}},
+        {TSurfaceMode::smButterfly, 5, 5, 1, {5}},
+        {TSurfaceMode::smButterfly, 0, 14, 10, {0, 10}},
+    };
+    for (const auto& c : cases) {
+        const TBlockLayout l = MakeBlockLayout(c.start, c.end, c.block);
+        ASSERT_EQ(l.LBA + (l.TruncLBA > 0 ? 1 : 0), static_cast<int64_t>(c.starts.size())) << c.end;
+        for (size_t k = 0; k < c.starts.size(); ++k)
+            EXPECT_EQ(BlockStartOf(l, c.mode, static_cast<int64_t>(k)), c.starts[k]) << c.end << " box " << k;
+    }
+}
+
+// The whole blocks of a butterfly read come in TButterfly's order.
+TEST(SurfaceMath, BlockStartOfFollowsTheButterflyOrder) {
+    for (const int64_t end : {0, 1, 9, 10, 19, 20, 21, 99, 100, 1000, 1009}) {
+        const TBlockLayout l = MakeBlockLayout(0, end, 10);
+        TButterfly order(0, end, 10);
+        for (int64_t k = 0; k < l.LBA; ++k) EXPECT_EQ(BlockStartOf(l, TSurfaceMode::smButterfly, k), order.Next()) << end;
+    }
+}
+
 TEST(SurfaceMath, GraphStepWidths) {
     const struct {
         int64_t shift, width;

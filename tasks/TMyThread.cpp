@@ -253,7 +253,8 @@ void TMyThread::Execute() {
 
     const auto progressStep = [&] {
         r.OldCountPercent = r.CountPercent;
-        r.CountPercent += r.Percent;
+        // The whole blocks make 99; the partial block adds nothing beyond that.
+        r.CountPercent = std::min(r.CountPercent + r.Percent, 99.0L);
         if (static_cast<int64_t>(r.OldCountPercent) != static_cast<int64_t>(r.CountPercent))
             ReportStatus("", "", "", "", Percentage(r.CountPercent), kStatusProgress, r.Bad);
     };

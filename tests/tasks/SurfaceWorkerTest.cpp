@@ -103,6 +103,18 @@ TEST(SurfaceWorker, ThresholdFromTheWindowAppliesFromTheNextUpdate) {
     EXPECT_EQ(slow, (std::vector<std::string>{"Block start at 0 time 950ms"}));
 }
 
+// One whole block and a partial one: the partial block never takes the progress past 99.
+TEST(SurfaceWorker, PartialBlockKeepsTheProgressAt99) {
+    SimDrive sim("sectors = 100\n");
+    SurfaceRun run;
+    auto disk = MakeDisk(run);
+    ASSERT_TRUE(run.Add(disk, 1, 0, 15, 10));
+    ASSERT_TRUE(run.WaitEnd());
+    EXPECT_EQ(run.Statuses(), (std::vector<std::string>{"In Queue", "Open Disk", "Executing", "99%", "100%",
+                                                        "Close Disk", "Finished"}));
+    EXPECT_EQ(disk->Commands().size(), 2u);
+}
+
 TEST(SurfaceWorker, OneBlockProgressAndTheEndSequence) {
     for (const bool bad : {false, true}) {
         SimDrive sim(bad ? "sectors = 100\nbad = 10\n" : "sectors = 100\n");

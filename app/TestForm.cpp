@@ -358,6 +358,7 @@ void TfmTestForm::PrepareTest(const TSurfaceTestSetup& setup) {
         fGridStartLBA = setup.StartLBA;
         fGridEndLBA = setup.EndLBA;
         fGridMode = setup.Mode;
+        fSectorSize = setup.SectorSize;
     });
 }
 
@@ -405,7 +406,7 @@ void TfmTestForm::Timer1Timer() {
     LBad->setText(Dec(cUpd.tBad));
     edCurLBA->setText(Dec(cUpd.lCurLBA));
     if (cUpd.UpdSpeed && cUpd.offTime > 0)
-        edSpeed->setText(Dec(int64_t(double(cUpd.lLBAOff) / (double(cUpd.offTime) / 1000000.0) / 2)));
+        edSpeed->setText(Dec(KilobytesPerSecond(cUpd.lLBAOff, cUpd.offTime, fSectorSize)));
     const int percent = static_cast<int>(cUpd.lCntPercnt);
     if (percent != Gauge->value()) Gauge->setValue(percent);
     if (cUpd.isDone) Timer1->stop();

@@ -130,6 +130,7 @@ private:
     int64_t fGridStartLBA = 0;
     int64_t fGridEndLBA = 0;
     TSurfaceMode fGridMode = TSurfaceMode::smVerify;
+    int64_t fSectorSize = 512;
     TUpdParams cUpd;
     std::vector<std::string> fLog;
     std::atomic<int32_t> fCriticalTime{51};

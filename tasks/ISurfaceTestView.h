@@ -35,6 +35,7 @@ struct TSurfaceTestSetup {
     int64_t EndLBA = 0;
     int64_t BlockSize = 0;  // GridBlockSize
     TSurfaceMode Mode = TSurfaceMode::smVerify;  // the order of the blocks
+    int64_t SectorSize = 512;                    // bytes, for the speed
 };
 
 // Device information of a task for the window's log header.

@@ -30,6 +30,12 @@ int64_t GraphStepWidth(int64_t shiftLBA) {
     return width > 0 ? width : 1;
 }
 
+int64_t KilobytesPerSecond(int64_t lbas, int64_t micros, int64_t sectorSize) {
+    // Products first: whole numbers stay exact, so an exact speed is not rounded down by one.
+    const long double bytesTimesMillion = static_cast<long double>(lbas) * static_cast<long double>(sectorSize) * 1e6L;
+    return static_cast<int64_t>(bytesTimesMillion / (static_cast<long double>(micros > 0 ? micros : 1) * 1024.0L));
+}
+
 TBlockLayout MakeBlockLayout(int64_t startLBA, int64_t endLBA, int64_t secNum) {
     TBlockLayout l;
     l.StartLBA = startLBA;

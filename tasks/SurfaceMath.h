@@ -17,6 +17,10 @@ int64_t GraphStepWidth(int64_t shiftLBA);
 
 enum class TSurfaceMode : uint8_t { smVerify, smRead, smButterfly, smErase, smUnknown };
 
+// Speed of lbas sectors of sectorSize bytes done in micros microseconds, in
+// kilobytes (1,024 bytes) per second, fraction dropped; micros below 1 count as 1.
+int64_t KilobytesPerSecond(int64_t lbas, int64_t micros, int64_t sectorSize);
+
 // A range split into whole blocks and a partial last block.
 struct TBlockLayout {
     int64_t StartLBA = 0, EndLBA = 0, SecNum = 0;

@@ -225,7 +225,7 @@ void TMyThread::Execute() {
         return;
     }
 
-    if (!Terminated()) r.view->PrepareTest({r.L.StartLBA, r.L.EndLBA, r.L.SecNum, r.mode});
+    if (!Terminated()) r.view->PrepareTest({r.L.StartLBA, r.L.EndLBA, r.L.SecNum, r.mode, r.SectorSize});
     r.PerX = GraphStepWidth(r.L.ShiftLBA);
     r.Percent = 99.0L / static_cast<long double>(r.L.LBA);
     r.OldCountPercent = -1;
@@ -300,9 +300,7 @@ void TMyThread::Execute() {
         }
         r.X = r.i * r.L.SecNum / r.PerX;
         if (r.X > r.OldX) {
-            if (r.speedAcc == 0) r.speedAcc = 1;
-            r.Y = static_cast<int64_t>(static_cast<long double>((r.X - r.OldX) * r.PerX) /
-                                       (static_cast<long double>(r.speedAcc) / 1000000.0L) / 2.0L);
+            r.Y = KilobytesPerSecond((r.X - r.OldX) * r.PerX, r.speedAcc, r.SectorSize);
             SyncGraphPoint(r);
             r.speedAcc = 0;
             r.OldX = r.X;

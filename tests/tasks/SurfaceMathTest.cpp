@@ -50,6 +50,19 @@ TEST(SurfaceMath, BlockStartOfFollowsTheButterflyOrder) {
     }
 }
 
+TEST(SurfaceMath, KilobytesPerSecondBySectorSize) {
+    const struct {
+        int64_t lbas, micros, sectorSize, kbs;
+    } cases[] = {
+        {5000, 5000, 512, 500000},   {5000, 5000, 4096, 4000000}, {3, 1000000, 512, 1},
+        {1, 1000000, 512, 0},        {1, 1000000, 4096, 4},       {2048, 0, 512, 1024000000},
+        {1000, 3000000, 512, 166},   {1000, 3000000, 520, 169},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KilobytesPerSecond(c.lbas, c.micros, c.sectorSize), c.kbs)
+            << c.lbas << " " << c.micros << " " << c.sectorSize;
+}
+
 TEST(SurfaceMath, GraphStepWidths) {
     const struct {
         int64_t shift, width;

@@ -200,21 +200,25 @@ TEST(SurfaceWorker, BadAndSlowBlocksOnASimulatedDrive) {
 }
 
 TEST(SurfaceWorker, SpeedPointsPerGraphStep) {
-    SimDrive sim("sectors = 30000\n");
-    SurfaceRun run;
-    auto disk = MakeDisk(run);
-    disk->durationOf = [](int64_t) { return 1000; };  // 1,000 LBAs per ms of 1000-LBA blocks
-    ASSERT_TRUE(run.Add(disk, 0, 100, 20000, 1000));
-    ASSERT_TRUE(run.WaitEnd());
-    const auto points = run.view->GraphPoints();
-    // (0,0), a point every 5,000 LBAs, and the last point once more.
-    ASSERT_EQ(points.size(), 6u);
-    EXPECT_EQ(points[0], (std::pair<int64_t, int64_t>{0, 0}));
-    for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(points[static_cast<size_t>(k)].first, 100 + k * 5000);
-        EXPECT_EQ(points[static_cast<size_t>(k)].second, 500000);  // 1,000,000 LBA/s halved
+    // 1,000,000 LBA/s: 500,000 KB/s of 512-byte sectors, 4,000,000 KB/s of 4096-byte ones.
+    for (const auto& [sectorSize, speed] : {std::pair<int64_t, int64_t>{512, 500000}, {4096, 4000000}}) {
+        SimDrive sim("sectors = 30000\nsector_size = " + std::to_string(sectorSize) + "\n");
+        SurfaceRun run;
+        auto disk = MakeDisk(run, sectorSize);
+        disk->durationOf = [](int64_t) { return 1000; };  // 1,000 LBAs per ms of 1000-LBA blocks
+        ASSERT_TRUE(run.Add(disk, 0, 100, 20000, 1000));
+        ASSERT_TRUE(run.WaitEnd());
+        const auto points = run.view->GraphPoints();
+        // (0,0), a point every 5,000 LBAs, and the last point once more.
+        ASSERT_EQ(points.size(), 6u);
+        EXPECT_EQ(points[0], (std::pair<int64_t, int64_t>{0, 0}));
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_EQ(points[static_cast<size_t>(k)].first, 100 + k * 5000);
+            EXPECT_EQ(points[static_cast<size_t>(k)].second, speed) << sectorSize;
+        }
+        EXPECT_EQ(points[5], points[4]);
+        EXPECT_EQ(run.view->Setup().SectorSize, sectorSize);
     }
-    EXPECT_EQ(points[5], points[4]);
 }
 
 TEST(SurfaceWorker, WindowUpdatesEveryPointNineSecondsOfCommandTime) {

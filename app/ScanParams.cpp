@@ -23,6 +23,10 @@ TScanParams CheckScanParams(const QString& first, const QString& size, const QSt
         p.message = QLatin1String(kErrorNoSectors);
         return p;
     }
+    if (p.blockSize > kMaxBlockSize) {
+        p.message = QLatin1String(kErrorBlockTooLarge);
+        return p;
+    }
     // A range past the last sector would fail block after block (or, erasing, wrap nowhere useful).
     if (p.first >= diskLBA || p.size > diskLBA - p.first) {
         p.message = QStringLiteral("The range goes past the end of the disk: the disk has %1 sectors "

@@ -11,6 +11,8 @@ namespace kv::app {
 
 inline constexpr const char* kErrorInput = "Error input parameters, disk";
 inline constexpr const char* kErrorNoSectors = "You must specify at least 1 sector to read.";
+inline constexpr int64_t kMaxBlockSize = 65535;  // sectors: one command's worth, and a buffer that fits
+inline constexpr const char* kErrorBlockTooLarge = "The block size can be at most 65535 sectors.";
 inline constexpr const char* kErrorStarting = "Error Starting Surface Test";
 
 struct TScanParams {

@@ -1,6 +1,7 @@
 #include "tasks/TMyThread.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -217,6 +218,14 @@ void TMyThread::Execute() {
             error = "Erase refused: " + r.disk->DevID() + " cannot be opened exclusively (in use or mounted?): " +
                     platform::ErrorText(r.eraseGuard->openError());
     }
+    if (error.empty()) {
+        const auto bytes = static_cast<size_t>(r.L.SecNum * r.SectorSize);
+        try {
+            r.buffer = platform::AlignedBuffer(bytes);
+        } catch (const std::bad_alloc&) {
+            error = "Not enough memory for a block of " + std::to_string(bytes) + " bytes";
+        }
+    }
     if (!error.empty()) {
         fResult.error = error;
         ReportStatus("", "", StatusTimeNow(), "", kTextError, kStatusState, 0);
@@ -237,7 +246,6 @@ void TMyThread::Execute() {
         return;
     }
     fSleep(100);
-    r.buffer = platform::AlignedBuffer(static_cast<size_t>(r.L.SecNum * r.SectorSize));
     // The first graph point covers the LBAs from the start, over the time from the start.
     r.OldX = 0;
     r.OldLBA = 0;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/resource.h>
+
 #include "TaskTestSupport.h"
 #include "tasks/TBlockMap.h"
 
@@ -101,6 +103,36 @@ TEST(SurfaceWorker, ThresholdFromTheWindowAppliesFromTheNextUpdate) {
         if (line.rfind("Block start at ", 0) == 0) slow.push_back(line);
     // Block 0 under 51 ms threshold; the update after block 0 reads 2000 ms.
     EXPECT_EQ(slow, (std::vector<std::string>{"Block start at 0 time 950ms"}));
+}
+
+// The process's mapped bytes now.
+size_t MappedBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A block buffer the system will not give: the test ends with "Error", the program goes on.
+TEST(SurfaceWorker, BlockBufferThatCannotBeHadEndsWithError) {
+    SimDrive sim("sectors = 8388608\n");
+    SurfaceRun run;
+    auto disk = MakeDisk(run);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = MappedBytes() + (512u << 20);  // room for the threads, not for 2 GiB
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    const bool added = run.Add(disk, 1, 0, 8388608, 4194304);
+    const bool ended = added && run.WaitEnd();
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run.Result().error, "Not enough memory for a block of 2147483648 bytes");
+    const auto statuses = run.Statuses();
+    EXPECT_EQ(Count(statuses, "Error"), 1);
+    EXPECT_EQ(statuses.back(), "Finished");
+    EXPECT_TRUE(disk->Commands().empty());
+    EXPECT_EQ(run.task->TaskStatus(), tksFinished);
 }
 
 // One whole block and a partial one: the partial block never takes the progress past 99.

@@ -94,6 +94,11 @@ int TTaskList::AddRow(const std::string& caption, const std::array<std::string, 
     return indexOfTopLevelItem(item);
 }
 
+void TTaskList::RemoveRow(int row) {
+    delete takeTopLevelItem(row);
+    TestListChange();
+}
+
 void TTaskList::SetRowTask(int row, int taskIndex) {
     if (auto* item = topLevelItem(row)) item->setData(0, kTaskRole, taskIndex);
 }

@@ -26,6 +26,8 @@ public:
     // The calls below run on the user interface thread.
     virtual int AddRow(const std::string& caption, const std::array<std::string, 5>& subItems) = 0;
     virtual void SetRowTask(int row, int taskIndex) = 0;
+    // Takes away a row whose task could not be added.
+    virtual void RemoveRow(int row) = 0;
     virtual int RowCount() const = 0;
     virtual int RowTaskIndex(int row) const = 0;  // -1 when the row has no task
     virtual void SetCaption(int row, const std::string& text) = 0;

@@ -14,6 +14,13 @@ int THeadlessTaskList::AddRow(const std::string& caption, const std::array<std::
     return static_cast<int>(fRows.size()) - 1;
 }
 
+void THeadlessTaskList::RemoveRow(int row) {
+    std::lock_guard lock(fMutex);
+    if (row < 0 || row >= static_cast<int>(fRows.size())) return;
+    fRows.erase(fRows.begin() + row);
+    fStatusHistory.erase(fStatusHistory.begin() + row);
+}
+
 void THeadlessTaskList::SetRowTask(int row, int taskIndex) {
     std::lock_guard lock(fMutex);
     fRows[static_cast<size_t>(row)].task = taskIndex;

@@ -23,6 +23,7 @@ public:
     void Synchronize(const std::function<void()>& fn) override;
     int AddRow(const std::string& caption, const std::array<std::string, 5>& subItems) override;
     void SetRowTask(int row, int taskIndex) override;
+    void RemoveRow(int row) override;
     int RowCount() const override;
     int RowTaskIndex(int row) const override;
     void SetCaption(int row, const std::string& text) override;

@@ -12,17 +12,23 @@ namespace kv {
 namespace {
 
 // One row "In Queue" and one task. Runs as one step on the user interface
-// thread, so no worker reports before the row knows its task.
-void AddRowAndTask(const DiskRef& disk, int DevNo, TTaskUpdater& updater, const std::string& code) {
+// thread, so no worker reports before the row knows its task. False (and no
+// row) when the task manager's lock could not be had.
+bool AddRowAndTask(const DiskRef& disk, int DevNo, TTaskUpdater& updater, const std::string& code) {
     ITaskListView& list = *updater.MainList();
     const std::string taskId = code + TaskIdSuffix(code);
     const std::string description = disk->Model() + "-" + disk->Serial();
+    bool added = false;
     list.Synchronize([&] {
         const int row = list.AddRow(taskId, {description, "", "", kTextInQueue, ""});
-        if (TTestTaskItem* task =
-                updater.Manager().AddTask(taskId, description, disk, false, &updater, DevNo, code))
+        TTestTaskItem* task = updater.Manager().AddTask(taskId, description, disk, false, &updater, DevNo, code);
+        added = task != nullptr;
+        if (added)
             list.SetRowTask(row, task->Index());
+        else
+            list.RemoveRow(row);
     });
+    return added;
 }
 
 void AddSelfTestLike(const DiskRef& disk, int DevNo, TTaskUpdater* updater, const std::string& code,
@@ -66,8 +72,7 @@ bool AddSurfaceTestTask(DiskRef disk, int DevNo, int mode, int64_t start, int64_
     disk->SetDataStartLBA(start);
     disk->SetDataEndLBA(start + count - 1);
     disk->SetBlockSize(blocksize);
-    AddRowAndTask(disk, DevNo, *updater, kModes[mode]);
-    return true;
+    return AddRowAndTask(disk, DevNo, *updater, kModes[mode]);
 }
 
 }  // namespace kv

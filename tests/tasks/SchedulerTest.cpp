@@ -254,5 +254,29 @@ TEST(TaskManagerLock, AddTaskGivesNothingWhenTheLockStaysTaken) {
     EXPECT_NE(manager.AddTask("S1-Short Test", "d", nullptr, false, nullptr, 0, kCodeShortTest), nullptr);
 }
 
+TEST(TaskManagerLock, SurfaceTestCreationFailsWithoutARowWhenTheLockStaysTaken) {
+    test::FakeClock clock;
+    TTaskManagerOptions options;
+    options.sleep = test::FastSleep();
+    options.lockWaitMs = 50;
+    TTaskManager manager(options);
+    manager.SetupTaskQueue(1);
+    THeadlessTaskList list;
+    TTaskUpdater updater(&list, manager);
+    auto disk = std::make_shared<test::TimedDisk>("sim:d0", 512, clock);
+    std::atomic<bool> held{false}, done{false};
+    std::thread holder([&] {
+        auto lock = manager.TakeLock();
+        held = true;
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(WaitFor([&] { return held.load(); }));
+    EXPECT_FALSE(AddSurfaceTestTask(disk, 0, 0, 0, 100, 10, &updater));
+    EXPECT_EQ(list.RowCount(), 0);
+    done = true;
+    holder.join();
+    EXPECT_EQ(manager.Count(), 0);
+}
+
 }  // namespace
 }  // namespace kv

@@ -36,7 +36,7 @@ void TTaskManager::SetupTaskQueue(int n) {
         fSchedulerStop = false;
     }
     {
-        Lock lock = TakeLock();
+        std::lock_guard lock(fMutex);  // set-up: worth waiting for
         FTaskQueues.assign(static_cast<size_t>(n), {});
         FDevBusy = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(n));
         FTestCritical = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(n));
@@ -62,11 +62,13 @@ TTestTaskItem* TTaskManager::AddTask(const std::string& wo, const std::string& d
     return task;
 }
 
-void TTaskManager::StartTask(int i) {
+bool TTaskManager::StartTask(int i) {
     Lock lock = TakeLock();
-    TTestTaskItem* task = GetItem(i);
+    TTestTaskItem* task = lock.owns_lock() ? GetItem(i) : nullptr;
+    if (!task) return false;
     SetDevBusy(task->DeviceNo(), true);
     task->Start();
+    return true;
 }
 
 namespace {
@@ -94,8 +96,8 @@ void TTaskManager::RecountTestCritical(int d) {
 
 void TTaskManager::DeleteTask(int i) {
     Lock lock = TakeLock();
-    if (!lock.owns_lock()) return;
-    TTestTaskItem* task = GetItem(i);
+    TTestTaskItem* task = lock.owns_lock() ? GetItem(i) : nullptr;
+    if (!task) return;
     if (IsRunningStatus(task->TaskStatus())) DriveReleased(*task);
     if (TTaskThread* worker = task->WorkThread()) worker->RequestStop();
     // The worker's end lets the map drawer empty the ring: a paused drawer would hold it for ever.
@@ -106,22 +108,30 @@ void TTaskManager::DeleteTask(int i) {
     task->ReleaseWindow();
 }
 
-void TTaskManager::PauseTask(int i) {
+bool TTaskManager::PauseTask(int i) {
     Lock lock = TakeLock();
-    GetItem(i)->Pause();
+    TTestTaskItem* task = lock.owns_lock() ? GetItem(i) : nullptr;
+    if (!task) return false;
+    task->Pause();
+    return true;
 }
 
-void TTaskManager::ResumeTask(int i) {
+bool TTaskManager::ResumeTask(int i) {
     Lock lock = TakeLock();
-    GetItem(i)->Resume();
+    TTestTaskItem* task = lock.owns_lock() ? GetItem(i) : nullptr;
+    if (!task) return false;
+    task->Resume();
+    return true;
 }
 
-void TTaskManager::StopTask(int i) {
+bool TTaskManager::StopTask(int i) {
     Lock lock = TakeLock();
-    TTestTaskItem* task = GetItem(i);
+    TTestTaskItem* task = lock.owns_lock() ? GetItem(i) : nullptr;
+    if (!task) return false;
     const bool running = IsRunningStatus(task->TaskStatus());
     task->Stop();
     if (running) DriveReleased(*task);
+    return true;
 }
 
 void TTaskManager::DetachFrontEnd(const TTaskUpdater* updater, const std::function<void()>& pumpEvents) {
@@ -133,17 +143,20 @@ void TTaskManager::DetachFrontEnd(const TTaskUpdater* updater, const std::functi
 
 TTestTaskItem* TTaskManager::GetItem(int Index) const {
     Lock lock = TakeLock();
+    if (!lock.owns_lock()) return nullptr;
     return Index >= 0 && Index < static_cast<int>(fItems.size()) ? fItems[static_cast<size_t>(Index)].get()
                                                                  : nullptr;
 }
 
 int TTaskManager::Count() const {
     Lock lock = TakeLock();
+    if (!lock.owns_lock()) return 0;
     return static_cast<int>(fItems.size());
 }
 
 size_t TTaskManager::QueuedCount(int drive) const {
     Lock lock = TakeLock();
+    if (!lock.owns_lock()) return 0;
     return FTaskQueues[static_cast<size_t>(drive)].size();
 }
 
@@ -153,7 +166,8 @@ WorkerFactory TTaskManager::FindWorkerFactory(const std::string& code) const {
 }
 
 void TTaskManager::WorkerEnded(TTestTaskItem& task, bool surfaceTest) {
-    Lock lock = TakeLock();
+    // No bounded wait: the end must be recorded, and the queues are not read unlocked.
+    std::lock_guard lock(fMutex);
     if (task.TaskStatus() != tksDeleted) task.SetTaskStatus(tksFinished);
     task.SetThreadStatus(tsTerminated);
     const int d = task.DeviceNo();

@@ -51,17 +51,20 @@ public:
     // Null when the lock could not be taken.
     TTestTaskItem* AddTask(const std::string& wo, const std::string& devDesc, DiskRef device, bool MStart,
                            TTaskUpdater* upd, int DevNo, const std::string& TestType);
-    void StartTask(int i);
+    // These give up (false; DeleteTask: nothing done) when the lock cannot be had
+    // in time or there is no such task: they never carry on unlocked.
+    bool StartTask(int i);
     void DeleteTask(int i);
-    void PauseTask(int i);
-    void ResumeTask(int i);
-    void StopTask(int i);
+    bool PauseTask(int i);
+    bool ResumeTask(int i);
+    bool StopTask(int i);
 
     // The front end whose updater is `updater` is going: no task reports to it
     // or keeps its window any more. pumpEvents runs the caller's pending events
     // while a worker is in the middle of a report that waits for them.
     void DetachFrontEnd(const TTaskUpdater* updater, const std::function<void()>& pumpEvents);
 
+    // Null, 0 when the lock cannot be had in time.
     TTestTaskItem* GetItem(int Index) const;
     int Count() const;
 
@@ -80,7 +83,7 @@ public:
     // The lock (re-entrant), taken with the bounded wait; check owns_lock().
     Lock TakeLock() const;
 
-    // Called by a worker at its end (under the lock): tksFinished unless the task
+    // Called by a worker at its end (waits for the lock however long it takes): tksFinished unless the task
     // was deleted, tsTerminated, the drive's marks cleared, a winding-down count released.
     void WorkerEnded(TTestTaskItem& task, bool surfaceTest);
 

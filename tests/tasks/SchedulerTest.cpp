@@ -254,6 +254,51 @@ TEST(TaskManagerLock, AddTaskGivesNothingWhenTheLockStaysTaken) {
     EXPECT_NE(manager.AddTask("S1-Short Test", "d", nullptr, false, nullptr, 0, kCodeShortTest), nullptr);
 }
 
+// Another thread holds the lock beyond the wait: operations give up, a worker's end waits.
+TEST(TaskManagerLock, OperationsGiveUpAndWorkerEndsWait) {
+    TTaskManagerOptions options;
+    options.sleep = test::FastSleep();
+    options.lockWaitMs = 50;
+    TTaskManager manager(options);
+    HeldWorker* worker = nullptr;
+    manager.SetWorkerFactory(kCodeShortTest, [&](TTestTaskItem& t) {
+        auto w = std::make_unique<HeldWorker>(t);
+        worker = w.get();
+        return w;
+    });
+    manager.SetupTaskQueue(1);
+    TTestTaskItem* task = manager.AddTask("S1-Short Test", "d", nullptr, true, nullptr, 0, kCodeShortTest);
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(manager.StartTask(0));
+    ASSERT_TRUE(WaitFor([&] { return worker->Started(); }));
+
+    std::atomic<bool> held{false}, done{false};
+    std::thread holder([&] {
+        auto lock = manager.TakeLock();
+        held = true;
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(WaitFor([&] { return held.load(); }));
+    EXPECT_FALSE(manager.PauseTask(0));
+    EXPECT_FALSE(manager.ResumeTask(0));
+    EXPECT_FALSE(manager.StopTask(0));
+    EXPECT_FALSE(manager.StartTask(0));
+    EXPECT_EQ(manager.GetItem(0), nullptr);
+    EXPECT_EQ(manager.Count(), 0);
+    manager.DeleteTask(0);
+    EXPECT_EQ(task->TaskStatus(), tksStarted);  // nothing above touched it
+    EXPECT_TRUE(manager.DevBusy(0));
+
+    worker->release = true;  // ends now, but records its end only under the lock
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(task->TaskStatus(), tksStarted);
+    done = true;
+    holder.join();
+    ASSERT_TRUE(WaitFor([&] { return task->TaskStatus() == tksFinished; }));
+    EXPECT_FALSE(manager.DevBusy(0));
+    EXPECT_EQ(manager.Count(), 1);
+}
+
 TEST(TaskManagerLock, SurfaceTestCreationFailsWithoutARowWhenTheLockStaysTaken) {
     test::FakeClock clock;
     TTaskManagerOptions options;

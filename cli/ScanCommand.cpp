@@ -12,6 +12,7 @@
 #include "cli/Terminal.h"
 #include "cli/TestReport.h"
 #include "platform/Device.h"
+#include "tasks/SurfaceMath.h"
 #include "tasks/TGridThread.h"
 #include "tasks/THeadlessSurfaceView.h"
 #include "tasks/THeadlessTaskList.h"
@@ -55,13 +56,13 @@ private:
 };
 
 // The live progress line; a pipe or a file gets only the final one.
-void ShowProgress(const TUpdParams& u, const std::string& status, bool final = false) {
+void ShowProgress(const TUpdParams& u, int64_t sectorSize, const std::string& status, bool final = false) {
     const bool terminal = StdoutIsTerminal();
     if (!terminal && !final) return;
     const auto pct = static_cast<int>(u.lCntPercnt);
     std::string bar(30, '.');
     for (int k = 0; k < pct * 30 / 100; ++k) bar[static_cast<size_t>(k)] = '#';
-    const int64_t speed = u.UpdSpeed && u.offTime > 0 ? static_cast<int64_t>(u.lLBAOff / (u.offTime / 1e6) / 2) : 0;
+    const int64_t speed = u.UpdSpeed && u.offTime > 0 ? KilobytesPerSecond(u.lLBAOff, u.offTime, sectorSize) : 0;
     std::lock_guard lock(gOut);
     if (terminal) std::cout << "\r\033[K";
     std::cout << "[" << bar << "] " << pct << "%  LBA " << u.lCurLBA << "  " << speed << " KB/s  <5:" << u.lT5
@@ -177,7 +178,7 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
             view->PressStop();  // the stop button: the worker ends between blocks
             stopSent = true;
         }
-        ShowProgress(view->LastUpdate(), list.Rows()[0].sub[kSubStatus]);
+        ShowProgress(view->LastUpdate(), disk->SectorSize(), list.Rows()[0].sub[kSubStatus]);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     std::signal(SIGINT, previous);
@@ -185,7 +186,7 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
 
     const TSurfaceResult& result = static_cast<TMyThread*>(task->WorkThread())->Result();
     const TUpdParams last = view->LastUpdate();
-    ShowProgress(last, list.Rows()[0].sub[kSubStatus], true);
+    ShowProgress(last, disk->SectorSize(), list.Rows()[0].sub[kSubStatus], true);
     std::cout << "\n\n"
               << (result.completed ? "Completed" : result.stopped ? "Stopped" : "Ended") << ": " << result.blocksDone
               << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n"

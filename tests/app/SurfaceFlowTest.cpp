@@ -24,6 +24,7 @@
 #include "app/TaskList.h"
 #include "app/TestForm.h"
 #include "tasks/BlockKinds.h"
+#include "tasks/TGridThread.h"
 #include "tasks/TTaskManager.h"
 #include "tasks/TTestTaskItem.h"
 #include "tests/app/AppTestSupport.h"
@@ -202,6 +203,22 @@ TEST_F(SurfaceFlowTest, PauseResumeAndStopThroughTheTaskMenu) {
     EXPECT_EQ(std::find(log.begin(), log.end(), "100%"), log.end());
     // The row says "Finished" before the worker's last step frees the drive.
     EXPECT_TRUE(WaitFor([&] { return task->TaskStatus() == tksFinished; }, 10000));
+}
+
+// The main window goes while its test is paused through the manager and in the
+// middle of a command: the window lets go of the task only once every thread
+// of it has ended, and leaves the task nothing of its own.
+TEST_F(SurfaceFlowTest, MainWindowGoingEndsEveryWorkerFirst) {
+    Start("[d]\nname = Slow Drive\nsectors = 2000000\nslow = 0-1999999:300000\n");
+    TTestTaskItem* task = RunFromScanPage(1, "0", "2000000", "256");
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(WaitStatus(0, "Executing", 20000));
+    ASSERT_TRUE(TaskManager().PauseTask(task->Index()));
+    program->main.reset();
+    EXPECT_TRUE(task->WorkThread()->Ended());
+    EXPECT_TRUE(task->GridThread()->Ended());
+    EXPECT_EQ(task->TaskStatus(), tksDeleted);
+    EXPECT_EQ(task->TestsForm(), nullptr);
 }
 
 TEST_F(SurfaceFlowTest, TaskMenuItemsFollowTheRowType) {

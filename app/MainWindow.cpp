@@ -694,10 +694,15 @@ void TfmMain::DeleteAllTasks() {
     TaskManager().DetachFrontEnd(fUpdater.get(), pump);
     // Deleted workers end at their next block; their test windows still answer
     // them, so wait for them all however long a drive command takes.
+    auto running = [](const TTaskThread* t) { return t && t->Started() && !t->Ended(); };
     for (int index : indexes) {
-        TTestTaskItem* task = TaskManager().GetItem(index);
-        if (!task) continue;
-        auto running = [](const TTaskThread* t) { return t && t->Started() && !t->Ended(); };
+        TTestTaskItem* task = nullptr;
+        while (!(task = TaskManager().GetItem(index))) pump();
+        // A deletion that missed the lock is tried again: a worker never asked to stop would never end.
+        while (task->TaskStatus() != tksDeleted) {
+            TaskManager().DeleteTask(index);
+            if (task->TaskStatus() != tksDeleted) pump();
+        }
         while (running(task->WorkThread()) || running(task->GridThread())) pump();
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

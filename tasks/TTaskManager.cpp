@@ -135,10 +135,14 @@ bool TTaskManager::StopTask(int i) {
 }
 
 void TTaskManager::DetachFrontEnd(const TTaskUpdater* updater, const std::function<void()>& pumpEvents) {
-    for (int i = 0; i < Count(); ++i) {
-        TTestTaskItem* task = GetItem(i);
-        while (task && !task->TryDetachFrontEnd(updater)) pumpEvents();
+    // Every task, however long the lock takes: one left attached would report to a freed list.
+    std::vector<TTestTaskItem*> tasks;
+    {
+        std::lock_guard lock(fMutex);
+        for (const auto& item : fItems) tasks.push_back(item.get());
     }
+    for (TTestTaskItem* task : tasks)
+        while (!task->TryDetachFrontEnd(updater)) pumpEvents();
 }
 
 TTestTaskItem* TTaskManager::GetItem(int Index) const {

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <fstream>
 
+#ifdef __linux__
 #include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "TaskTestSupport.h"
 #include "tasks/TBlockMap.h"
@@ -105,6 +108,7 @@ TEST(SurfaceWorker, ThresholdFromTheWindowAppliesFromTheNextUpdate) {
     EXPECT_EQ(slow, (std::vector<std::string>{"Block start at 0 time 950ms"}));
 }
 
+#ifdef __linux__
 // The process's mapped bytes now.
 size_t MappedBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -134,6 +138,7 @@ TEST(SurfaceWorker, BlockBufferThatCannotBeHadEndsWithError) {
     EXPECT_TRUE(disk->Commands().empty());
     EXPECT_EQ(run.task->TaskStatus(), tksFinished);
 }
+#endif  // __linux__
 
 // One whole block and a partial one: the partial block never takes the progress past 99.
 TEST(SurfaceWorker, PartialBlockKeepsTheProgressAt99) {

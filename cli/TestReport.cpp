@@ -4,13 +4,16 @@
 #include <ctime>
 #include <fstream>
 
+#include "reports/XmlText.h"
+
 namespace kv::cli {
 
 std::string XmlAttribute(const std::string& value) {
+    // Drive answers may carry control bytes or broken UTF-8, which XML cannot hold.
+    const std::string clean = reports::CleanXmlText(value);
     std::string out;
-    out.reserve(value.size());
-    for (const char ch : value) {
-        const auto c = static_cast<unsigned char>(ch);
+    out.reserve(clean.size());
+    for (const char ch : clean) {
         switch (ch) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -18,10 +21,7 @@ std::string XmlAttribute(const std::string& value) {
             case '"': out += "&quot;"; break;
             case '\t': out += "&#9;"; break;
             case '\n': out += "&#10;"; break;
-            case '\r': out += "&#13;"; break;
-            default:
-                // Other control characters cannot appear in XML 1.0 at all.
-                if (c >= 0x20) out += ch;
+            default: out += ch;
         }
     }
     return out;

@@ -49,9 +49,6 @@ namespace kv::app {
 
 namespace {
 
-constexpr uint32_t kScsiDiskType = 0x401;
-constexpr uint32_t kIdeSmartDiskType = 0x102;
-
 QLabel* BoldLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
@@ -497,7 +494,7 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
         fPopupTools->Button(2)->setEnabled(false);
     const bool features = disk->IDEFeaturesSupport() || disk->SCSIFeaturesSupport();
     for (int tag : {0, 1, 4}) fPopupTools->Button(tag)->setEnabled(features);  // DRIVE ID, FEATURES, COMMAND
-    if (disk->DiskType() == kIdeSmartDiskType) fPopupTools->Button(0)->setEnabled(true);
+    if (disk->DiskType() == dt::SmartDriver) fPopupTools->Button(0)->setEnabled(true);
 }
 
 void TfmMain::NotAvailable(const QString& what) {
@@ -534,13 +531,13 @@ void TfmMain::btToolsControlClick() {
         NotAvailable(QStringLiteral("The identity report"));
         break;
     case 1:
-        if (disk->DiskType() == kScsiDiskType)
+        if (disk->DiskType() == dt::TrueScsi)
             ShowPage(PageSCSIFeatures);
         else
             NotAvailable(QStringLiteral("The drive features page"));
         break;
     case 2:
-        if (disk->DiskType() == kScsiDiskType) break;
+        if (disk->DiskType() == dt::TrueScsi) break;
         btSMARTShort->setEnabled(disk->ShortTestSupport());
         btSMARTExtended->setEnabled(disk->ExtTestSupport());
         btSMARTConveyance->setEnabled(disk->ConvTestSupport());

@@ -63,7 +63,6 @@ private:
     // Between blocks: false when the loop must end (stop button, stop request).
     bool HonourButtons(Run& r);
     void EndSequence(Run& r);
-    void ClearDriveMarks();
 
     TTestTaskItem& fOwner;
     std::shared_ptr<IBlockClock> fClock;

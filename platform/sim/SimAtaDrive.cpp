@@ -218,7 +218,7 @@ SimAtaDrive::Outcome SimAtaDrive::Execute(const std::string& carrier, const uint
     auto give = [&](const Sector& s) {
         if (!data || dataLength < kSector) return abort();
         std::copy(s.begin(), s.end(), data);
-        out.ok = out.dataFilled = true;
+        out.ok = true;
         return out;
     };
     if (Fails(command, features)) return abort();

@@ -25,7 +25,6 @@ public:
 
     struct Outcome {
         bool ok = false;
-        bool dataFilled = false;     // false for IDENTIFY answered with nothing
         uint8_t registers[8] = {};   // error, count, LBA low/mid/high, device, status
     };
     // One task file arriving through carrier (see SimJournal.h); data receives

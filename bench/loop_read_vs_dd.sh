@@ -29,8 +29,20 @@ scan_rate() {  # MB/s of the surface test's block loop
         awk '/^  rate / { print $2 }'
 }
 
-for pass in 1 2 3; do
+# Single passes on a loop device swing with the host's cache; the medians of
+# alternating passes are the figure.
+PASSES=${PASSES:-5}
+ddall= scanall=
+pass=1
+while [ "$pass" -le "$PASSES" ]; do
     D=$(dd_rate)
     S=$(scan_rate)
-    echo "pass $pass: dd $D MB/s, kelvora read $S MB/s, ratio $(echo "$S $D" | awk '{ printf "%.3f", $1 / $2 }')"
+    echo "pass $pass: dd $D MB/s, kelvora read $S MB/s"
+    ddall="$ddall $D"
+    scanall="$scanall $S"
+    pass=$((pass + 1))
 done
+median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+DM=$(median "$ddall")
+SM=$(median "$scanall")
+echo "median: dd $DM MB/s, kelvora read $SM MB/s, ratio $(echo "$SM $DM" | awk '{ printf "%.3f", $1 / $2 }')"

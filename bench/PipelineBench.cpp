@@ -14,8 +14,8 @@
 #include <fstream>
 #include <thread>
 
-#include "disk/TCommonDisk.h"
 #include "disk/engines/TGenericDisk.h"
+#include "disk/engines/TSectorOnlyDisk.h"
 #include "platform/sim/SimProvider.h"
 #include "tasks/TGridThread.h"
 #include "tasks/THeadlessSurfaceView.h"
@@ -30,23 +30,13 @@ namespace {
 using namespace kv;
 
 // The common sector access of every engine, without an engine's extras.
-class BareDisk final : public TCommonDisk {
+class BareDisk final : public TSectorOnlyDisk {
 public:
-    using TCommonDisk::TCommonDisk;
+    using TSectorOnlyDisk::TSectorOnlyDisk;
     void Identify() override {
         fSectorSize = 512;
         ReadLengthFromPlatform(512);
     }
-    uint32_t EnableSMART() override { return kResultNotCarried; }
-    uint32_t DisableSMART() override { return kResultNotCarried; }
-    uint32_t GetSMARTAtt(uint8_t*) override { return kResultNotCarried; }
-    uint32_t GetSMARTTresh(uint8_t*) override { return kResultNotCarried; }
-    uint32_t GetID(uint8_t*) override { return kResultNotCarried; }
-    uint32_t SetFeature(uint16_t) override { return kResultNotCarried; }
-    uint32_t SpinDown() override { return kResultNotCarried; }
-    uint32_t SpinUp() override { return kResultNotCarried; }
-    uint32_t SMARTTest(uint8_t) override { return kResultNotCarried; }
-    uint32_t ExecuteCommand(uint16_t, uint8_t*, uint32_t&) override { return kResultNotCarried; }
 };
 
 // A window that counts boxes, as cheap as a window can be.

@@ -2,13 +2,13 @@
 // the size, offers sector access at raised priority and spindle stop/start.
 #pragma once
 
-#include "disk/TCommonDisk.h"
+#include "disk/engines/TSectorOnlyDisk.h"
 
 namespace kv {
 
-class TGenericDisk : public TCommonDisk {
+class TGenericDisk : public TSectorOnlyDisk {
 public:
-    using TCommonDisk::TCommonDisk;
+    using TSectorOnlyDisk::TSectorOnlyDisk;
 
     void Identify() override;
 
@@ -16,13 +16,6 @@ public:
     uint32_t VerifyDisk(const TVerifyBlock& vfb) override;
     uint32_t WriteDisk(const void* Buff, int64_t& pos, uint32_t len, uint32_t& dwReturned) override;
 
-    uint32_t EnableSMART() override { return kResultNotCarried; }
-    uint32_t DisableSMART() override { return kResultNotCarried; }
-    uint32_t GetSMARTAtt(uint8_t*) override { return kResultNotCarried; }
-    uint32_t GetSMARTTresh(uint8_t*) override { return kResultNotCarried; }
-    uint32_t GetID(uint8_t*) override { return kResultNotCarried; }
-    uint32_t SetFeature(uint16_t) override { return kResultNotCarried; }
-    uint32_t SMARTTest(uint8_t) override { return kResultNotCarried; }
     uint32_t SpinDown() override;
     uint32_t SpinUp() override;
     uint32_t ExecuteCommand(uint16_t cmd, uint8_t* Buff, uint32_t& Len) override;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "disk/TCommonDisk.h"
+#include "disk/engines/TSectorOnlyDisk.h"
 #include "platform/sim/SimProvider.h"
 #include "tasks/TGridThread.h"
 #include "tasks/THeadlessSurfaceView.h"
@@ -59,10 +59,10 @@ struct Command {
 
 // A drive over a simulated device; each command takes durationOf(offset)
 // microseconds of the fake clock and is recorded.
-class TimedDisk final : public TCommonDisk {
+class TimedDisk final : public TSectorOnlyDisk {
 public:
     TimedDisk(const std::string& path, int64_t sectorSize, FakeClock& clock)
-        : TCommonDisk(path, "SIMDISK", 0, ctUnknown), fClock(clock) {
+        : TSectorOnlyDisk(path, "SIMDISK", 0, ctUnknown), fClock(clock) {
         fSectorSize = sectorSize;
         fModel = "SIMDISK";
         fSerial = "SN123";
@@ -82,16 +82,6 @@ public:
         Record('W', pos, len);
         return TCommonDisk::WriteDisk(b, pos, len, ret);
     }
-    uint32_t EnableSMART() override { return kResultNotCarried; }
-    uint32_t DisableSMART() override { return kResultNotCarried; }
-    uint32_t GetSMARTAtt(uint8_t*) override { return kResultNotCarried; }
-    uint32_t GetSMARTTresh(uint8_t*) override { return kResultNotCarried; }
-    uint32_t GetID(uint8_t*) override { return kResultNotCarried; }
-    uint32_t SetFeature(uint16_t) override { return kResultNotCarried; }
-    uint32_t SpinDown() override { return kResultNotCarried; }
-    uint32_t SpinUp() override { return kResultNotCarried; }
-    uint32_t SMARTTest(uint8_t) override { return kResultNotCarried; }
-    uint32_t ExecuteCommand(uint16_t, uint8_t*, uint32_t&) override { return kResultNotCarried; }
 
     std::vector<Command> Commands() const {
         std::lock_guard lock(fMutex);

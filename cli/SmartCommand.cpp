@@ -7,12 +7,13 @@
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
 #include "cli/ResultText.h"
+#include "disk/SmartSector.h"
 
 namespace kv::cli {
 
 namespace {
 
-using Sector = std::array<uint8_t, 512>;
+using Sector = smart::Sector;
 
 void HexDump(const char* title, const Sector& s) {
     std::cout << title << ":\n";
@@ -29,24 +30,19 @@ void HexDump(const char* title, const Sector& s) {
     }
 }
 
-// 30 twelve-byte records from byte 2: id, flags (2), value, worst, raw (6); thresholds: id, threshold.
 void AttributeList(const Sector& data, const Sector& thresholds) {
     std::cout << " ID  flags  value  worst  threshold  raw\n";
-    for (size_t i = 0; i < 30; ++i) {
-        const uint8_t* a = data.data() + 2 + 12 * i;
-        if (a[0] == 0) continue;
-        uint8_t threshold = 0;
-        for (size_t k = 0; k < 30; ++k)
-            if (thresholds[2 + 12 * k] == a[0]) threshold = thresholds[2 + 12 * k + 1];
-        uint64_t raw = 0;
-        for (int b = 5; b >= 0; --b) raw = raw << 8 | a[5 + b];
+    const size_t count = smart::AttributeCount(data.data());
+    for (size_t i = 0; i < count; ++i) {
+        const smart::Attribute a = smart::RecordAt(data.data(), i);
         char line[96];
-        std::snprintf(line, sizeof line, "%3u  0x%04X  %3u    %3u    %3u        %llu\n", a[0], a[1] | a[2] << 8, a[3],
-                      a[4], threshold, static_cast<unsigned long long>(raw));
+        std::snprintf(line, sizeof line, "%3u  0x%04X  %3u    %3u    %3u        %llu\n", a.Id(), a.Flags(), a.Value(),
+                      a.Worst(), smart::ThresholdAt(thresholds.data(), i),
+                      static_cast<unsigned long long>(a.Raw48()));
         std::cout << line;
     }
     char status[64];
-    std::snprintf(status, sizeof status, "self-test execution status: 0x%02X\n", data[363]);
+    std::snprintf(status, sizeof status, "self-test execution status: 0x%02X\n", data[smart::kSelfTestStatusOffset]);
     std::cout << status;
 }
 

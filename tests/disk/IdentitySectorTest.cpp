@@ -7,26 +7,14 @@
 #include <iterator>
 #include <map>
 
-#include "support/SimDiskSet.h"
+#include "support/DriveCapture.h"
 
 namespace kv {
 namespace {
 
 using Sector = std::array<uint8_t, 512>;
 
-// The IDFY and SMDT sections of a captured drive.
-std::map<std::string, Sector> ReadCapture(const std::string& name) {
-    std::ifstream in(test::Blob(name), std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
-    std::map<std::string, Sector> out;
-    for (size_t at = 0; at + 8 <= b.size();) {
-        const std::string tag(b.begin() + long(at), b.begin() + long(at + 4));
-        const size_t n = size_t(b[at + 4]) << 24 | size_t(b[at + 5]) << 16 | size_t(b[at + 6]) << 8 | b[at + 7];
-        if (n == 512) std::copy_n(b.begin() + long(at + 8), 512, out[tag].begin());
-        at += 8 + n;
-    }
-    return out;
-}
+using test::ReadCapture;
 
 TEST(IdentitySector, RealDrivesStringsAndFlags) {
     struct Case {

@@ -1,6 +1,7 @@
 // The start-up sequence the main window's creation runs, in its order.
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include "platform/sim/SimProvider.h"
 #include "tasks/TTaskManager.h"
 #include "tasks/TTaskUpdater.h"
+#include "update/TWebUpdater.h"
 
 namespace kv::app {
 
@@ -84,10 +86,15 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
     }
     move(std::max(0, x()), std::max(0, y()));
 
-    // 7, 8. Update settings; the update checker is not part of this program yet.
+    // 7, 8. Update settings and the update check.
     AutoCheckUpdates->setChecked(main.CheckUpdateOn());
     AutoAcceptUpdates->setChecked(main.AcceptUpdateOn());
-    if (AutoCheckUpdates->isChecked()) ShowStartupDetail("Checking For Updates");
+    WebUpdater1->DoSilentUpdate = AutoAcceptUpdates->isChecked();
+    WebUpdater1->ProgramFile = QString::fromStdString(programDir) + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (AutoCheckUpdates->isChecked()) {
+        ShowStartupDetail("Checking For Updates");
+        RunUpdateCheck(*WebUpdater1, true);
+    }
 
     // 9. Rights.
     ShowStartupDetail("Checking Administrator Privilegies");

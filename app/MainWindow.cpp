@@ -228,7 +228,9 @@ QWidget* TfmMain::MakeTitleBar() {
             [this] { ToggleUpdateSetting(AutoCheckUpdates, settings::kCheckUpdate); });
     connect(AutoAcceptUpdates, &QAction::triggered, this,
             [this] { ToggleUpdateSetting(AutoAcceptUpdates, settings::kAcceptUpdate); });
-    updates->addAction(QStringLiteral("Check Now"), this, [this] { NotAvailable(QStringLiteral("The update check")); });
+    CheckNow1 = updates->addAction(QStringLiteral("Check Now"), this, &TfmMain::CheckNow1Click);
+    CheckNow1->setObjectName(QStringLiteral("CheckNow1"));
+    CreateWebUpdater();
     PopupMenu1->addAction(QStringLiteral("About"), this, &TfmMain::A1Click)->setObjectName(QStringLiteral("A1"));
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
         for (QAction* a : fScaleGroup->actions()) a->setChecked(a->data().toInt() == UiScale::instance().mode());

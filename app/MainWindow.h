@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ class QRadioButton;
 namespace kv {
 class TTaskUpdater;
 }
+namespace kv::update {
+class TWebUpdater;
+}
 
 namespace kv::app {
 
@@ -37,6 +41,9 @@ class TTaskList;
 class TfmError;
 class TfmPopupTests;
 class TfmPopupTools;
+
+// The error code of the last error the update checker reported; never reset.
+extern uint8_t LastUpdateError;
 
 enum TPage { PageStart = 0, PageScanParams, PageFeatures, PageCmd, PageSMARTTests, PageSCSIFeatures };
 
@@ -77,6 +84,11 @@ public:
     void btSMARTTestClick(int test);  // 1 short, 2 extended, 3 conveyance
     void ScaleApp(int mode);
     void A1Click();
+    // "Check Now" in the Updates menu.
+    void CheckNow1Click();
+    // Configures the update checker from the settings and runs one check. At
+    // start-up a server that cannot be reached is only noted on the program's output.
+    bool RunUpdateCheck(update::TWebUpdater& updater, bool atStartup);
 
     QComboBox* DriveBox;
     QStackedWidget* sWizard;
@@ -105,6 +117,8 @@ public:
     QAction* Home1;
     QAction* AutoCheckUpdates;
     QAction* AutoAcceptUpdates;
+    QAction* CheckNow1;
+    update::TWebUpdater* WebUpdater1 = nullptr;
     QLabel* lbVersion;
     QSystemTrayIcon* TrayIcon = nullptr;
 
@@ -132,6 +146,8 @@ private:
     bool SurfaceTestRunning() const;
     void WriteCloseSettings();
     void ToggleUpdateSetting(QAction* item, const char* key);
+    void CreateWebUpdater();
+    void ShowUpdateBox(const QString& text, bool error);
 
     TfmPopupTests* fPopupTests;
     TfmPopupTools* fPopupTools;

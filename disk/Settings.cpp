@@ -15,6 +15,8 @@ MainSection MainSection::Read(const platform::IniFile& ini) {
     s.mScale = ini.ReadString(kMain, kScale, s.mScale);
     s.Version = ini.ReadString(kMain, kVersion, s.Version);
     s.UseDFP = ini.ReadString(kMain, kUseDFP, s.UseDFP);
+    s.UpdateURL = ini.ReadString(kMain, kUpdateURL, s.UpdateURL);
+    s.UpdateKey = ini.ReadString(kMain, kUpdateKey, s.UpdateKey);
     return s;
 }
 

@@ -17,6 +17,9 @@ inline constexpr const char* kTop = "mTop";
 inline constexpr const char* kScale = "mScale";
 inline constexpr const char* kVersion = "Version";
 inline constexpr const char* kUseDFP = "UseDFP";
+// The update server's folder (https) and the base64 Ed25519 key its description is signed with.
+inline constexpr const char* kUpdateURL = "UpdateURL";
+inline constexpr const char* kUpdateKey = "UpdateKey";
 // Override sections (any other name).
 inline constexpr const char* kDeviceID = "DeviceID";
 inline constexpr const char* kType = "Type";
@@ -31,6 +34,8 @@ struct MainSection {
     std::string mScale = "-1";
     std::string Version = "-1";
     std::string UseDFP = "NONE";
+    std::string UpdateURL;  // empty: no update server is known
+    std::string UpdateKey;  // empty: the key the program carries
 
     static MainSection Read(const platform::IniFile& ini);
 

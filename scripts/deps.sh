@@ -7,8 +7,12 @@ packages=(
   cmake ninja-build g++ pkg-config
   libsimpleini-dev nlohmann-json3-dev libxml2-dev libxslt1-dev libjpeg-dev zlib1g-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev libqt6opengl6-dev
+  # the update checker: HTTPS through Qt Network's OpenSSL back end, Ed25519 signatures
+  libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev util-linux python3 xvfb xauth
+  # the update tests' loopback HTTPS server and its certificate
+  openssl
   # Windows cross build and its smoke run
   g++-mingw-w64-x86-64-posix wine wine64
   # the real stack: a QEMU guest with emulated drives and reference tools

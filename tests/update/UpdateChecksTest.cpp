@@ -17,6 +17,8 @@ struct DestinationCase {
     const char* expected;  // nullptr: refused
 };
 
+void PrintTo(const DestinationCase& c, std::ostream* os) { *os << '"' << c.destination << '"'; }
+
 class DestinationTest : public ::testing::TestWithParam<DestinationCase> {};
 
 TEST_P(DestinationTest, StaysInsideTheProgramFolder) {
@@ -39,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DestinationCase{"./res/", "res/"}, DestinationCase{"a b/c'd$(x)/", "a b/c'd$(x)/"},
                       DestinationCase{"..", nullptr}, DestinationCase{"..\\..\\", nullptr},
                       DestinationCase{"res\\..\\..\\etc\\", nullptr}, DestinationCase{"res/../", nullptr},
+                      DestinationCase{"res\\..\\plugins\\", nullptr}, DestinationCase{"a..b/", nullptr},
                       DestinationCase{"/etc/", nullptr}, DestinationCase{"\\etc\\", nullptr},
                       DestinationCase{"/opt/kelvora-other/", nullptr}, DestinationCase{"C:\\Windows\\", nullptr},
                       DestinationCase{"c:relative", nullptr}));

@@ -85,6 +85,9 @@ bool TfmMain::RunUpdateCheck(update::TWebUpdater& updater, bool atStartup) {
         QDir().mkpath(updater.WorkFolder);
     }
 
+    // Each check answers for itself: an error left from an earlier check would turn an up-to-date
+    // answer into "Error During Update" and keep a finished update from ending the program.
+    LastUpdateError = 0;
     bool result = false;
     try {
         result = updater.Start();

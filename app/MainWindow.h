@@ -42,7 +42,7 @@ class TfmError;
 class TfmPopupTests;
 class TfmPopupTools;
 
-// The error code of the last error the update checker reported; never reset.
+// The error code of the last error the update checker reported in the current check (0: none).
 extern uint8_t LastUpdateError;
 
 enum TPage { PageStart = 0, PageScanParams, PageFeatures, PageCmd, PageSMARTTests, PageSCSIFeatures };

@@ -154,6 +154,8 @@ void TWebUpdater::RunRestart() {
                                                            QStringLiteral("/bin/sh"), script.scriptFile}));
     if (!started) {
         Log(QLatin1String(text::kRunBatchError));
+        // The run ends before the error leaves it: a component left busy would wait for ever when destroyed.
+        Finish();
         throw std::runtime_error(text::kRunBatchError);
     }
     Log(QLatin1String(text::kRestarting));

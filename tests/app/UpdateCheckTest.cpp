@@ -65,7 +65,6 @@ TEST(UpdateCheckTest, StartupCheckOfAnUnreachableServerShowsNoBox) {
     ProgramFolder folder;
     folder.WriteSettings(CurrentVersionSettings("CheckUpdate=YES\nAcceptUpdate=NO\nUpdateURL=" + std::string(kClosedPort) + "\n"));
     ModalAnswerer modal;
-    LastUpdateError = 0;
     Program p({folder.WriteSim(kOneDrive), folder.dir(), {}});
     EXPECT_FALSE(SawAnyUpdateBox(modal));
     EXPECT_EQ(LastUpdateError, update::emError);
@@ -77,10 +76,11 @@ TEST(UpdateCheckTest, StartupWithoutAnAddressAsksNothingAndWritesNothing) {
     ProgramFolder folder;
     folder.WriteSettings(CurrentVersionSettings("CheckUpdate=YES\nAcceptUpdate=NO\n"));
     ModalAnswerer modal;
-    LastUpdateError = 0;
+    // No check runs: the last error is left as it was.
+    LastUpdateError = 99;
     Program p({folder.WriteSim(kOneDrive), folder.dir(), {}});
     EXPECT_FALSE(SawAnyUpdateBox(modal));
-    EXPECT_EQ(LastUpdateError, 0);
+    EXPECT_EQ(LastUpdateError, 99);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.dir()) + "Updater.txt"));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.dir()) + "update.xml"));
 }
@@ -95,7 +95,6 @@ TEST(UpdateCheckTest, StartupCheckInstallsANewerVersionAndEndsTheProgram) {
     trusting.addCaCertificates(s.server->certificate());
     QSslConfiguration::setDefaultConfiguration(trusting);
     ModalAnswerer modal;
-    LastUpdateError = 0;
     Program p({s.folder.WriteSim(kOneDrive), s.folder.dir(), {}});
     QSslConfiguration::setDefaultConfiguration(original);
     EXPECT_EQ(update::test::ReadFile(s.dir() + "data.txt"), "new data");
@@ -113,7 +112,6 @@ TEST(UpdateCheckTest, CheckNowTellsWhatItFound) {
 
     // Same version.
     update::test::Serve(s.AtVersion(0), s.key, s.served);
-    LastUpdateError = 0;
     p.main->CheckNow1->trigger();
     EXPECT_TRUE(SawUpdateBox(modal, "Kelvora Is Up To Date"));
     EXPECT_FALSE(SawUpdateBox(modal, "Error During Update"));
@@ -122,11 +120,17 @@ TEST(UpdateCheckTest, CheckNowTellsWhatItFound) {
     Description other = s.AtVersion(1);
     other.signing = update::test::Signing::OtherKey;
     update::test::Serve(other, s.key, s.served);
-    LastUpdateError = 0;
     p.main->CheckNow1->trigger();
     EXPECT_TRUE(SawUpdateBox(modal, "Error During Update"));
     EXPECT_FALSE(QFile::exists(s.dir() + "data.txt"));
     EXPECT_FALSE(p.main->TerminateRequested());
+
+    // An error of the check before is not taken for one of this check.
+    update::test::Serve(s.AtVersion(0), s.key, s.served);
+    const size_t boxes = modal.seen().size();
+    p.main->CheckNow1->trigger();
+    ASSERT_EQ(modal.seen().size(), boxes + 1);
+    EXPECT_EQ(modal.seen().back().text, QStringLiteral("Kelvora Is Up To Date"));
 }
 
 TEST(UpdateCheckTest, CheckNowOfAnUnreachableServerReportsTheError) {
@@ -134,7 +138,6 @@ TEST(UpdateCheckTest, CheckNowOfAnUnreachableServerReportsTheError) {
     folder.WriteSettings(CurrentVersionSettings("CheckUpdate=NO\nAcceptUpdate=NO\nUpdateURL=" + std::string(kClosedPort) + "\n"));
     ModalAnswerer modal;
     Program p({folder.WriteSim(kOneDrive), folder.dir(), {}});
-    LastUpdateError = 0;
     p.main->CheckNow1->trigger();
     EXPECT_TRUE(SawUpdateBox(modal, "Error During Update"));
     EXPECT_FALSE(SawUpdateBox(modal, "Kelvora Is Up To Date"));
@@ -149,7 +152,6 @@ TEST(UpdateCheckTest, AKeySettingThatIsNoKeyAcceptsNoDescription) {
     ModalAnswerer modal;
     Program p({s.folder.WriteSim(kOneDrive), s.folder.dir(), {}});
     p.main->WebUpdater1->ExtraCaCertificates = s.server->certificate();
-    LastUpdateError = 0;
     p.main->CheckNow1->trigger();
     EXPECT_TRUE(SawUpdateBox(modal, "Error During Update"));
     EXPECT_FALSE(QFile::exists(s.dir() + "data.txt"));

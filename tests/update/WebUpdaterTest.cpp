@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "tests/update/UpdateTestSupport.h"
 #include "update/Signature.h"
@@ -257,6 +258,21 @@ TEST(WebUpdaterTest, RestartFilesWaitForTheScriptWhichQuotesTheirPaths) {
     EXPECT_EQ(ReadFile(w.app + "Updates/kelvora"), "new program");
     EXPECT_TRUE(script.contains(("cp -- '" + w.app + "Updates/kelvora' '" + w.app + "kelvora'").toUtf8())) << script.toStdString();
     EXPECT_EQ(w.successes, std::vector<int>{smDone});
+}
+
+TEST(WebUpdaterTest, ARestartScriptThatCannotStartRaisesTheError) {
+    UpdateWorld w;
+    Description d;
+    d.files = {{"kelvora", "", "yes", "new program", {}}};
+    w.Serve(d);
+    w.updater.StartScript = [](const QString&) { return false; };
+    try {
+        w.Run();
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "An error occurred while trying to run the cmd file. ");
+    }
+    EXPECT_EQ(ReadFile(w.app + "kelvora"), "old program");
 }
 
 TEST(WebUpdaterTest, ProgramFromASystemPackageOnlyReportsTheNewVersion) {

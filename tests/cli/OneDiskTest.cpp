@@ -89,7 +89,7 @@ TEST_F(OneDisk, ADiskThatCannotBeOpenedSaysWhyAndFails) {
         {RunScan, {"sim:locked", "--mode", "verify"}},
     };
     for (const auto& [command, args] : calls) {
-        SCOPED_TRACE(args[0] + " " + args[1]);
+        SCOPED_TRACE(::testing::PrintToString(args));
         const Outcome r = Call(command, args);
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;

@@ -96,7 +96,10 @@ Request BuildMiniport(uint32_t controlCode, const uint8_t registers[8], uint32_t
 }
 
 void SeedReplyArea(Request& r, const uint8_t* data, uint32_t dataLength) {
-    const uint32_t from = std::max(r.dataOffset, r.inputSize);
+    // Input that runs to the end of the data area carries the data itself (IDE
+    // pass-through); input that ends inside it carries parameters there.
+    const bool dataIsInput = r.inputSize >= r.dataOffset + dataLength;
+    const uint32_t from = dataIsInput ? r.dataOffset : std::max(r.dataOffset, r.inputSize);
     const uint32_t end = std::min<uint32_t>(r.dataOffset + dataLength, static_cast<uint32_t>(r.buffer.size()));
     if (data && end > from) std::memcpy(r.buffer.data() + from, data + (from - r.dataOffset), end - from);
 }

@@ -108,7 +108,7 @@ Request BuildScsiPassThrough(Abi abi, const uint8_t* cdb, uint8_t cdbLength, Scs
 // The caller's data buffer laid into the reply area before the call, so a byte
 // the driver does not write (the identity sentinel) reads back as the caller
 // left it. Bytes of the reply area that are also input parameters (the first
-// 16 of the miniport's) are not touched.
+// 16 of the miniport's and of the SMART driver's) are not touched.
 void SeedReplyArea(Request& r, const uint8_t* data, uint32_t dataLength);
 // Copies the data bytes the driver returned (`returned` counts from the buffer's
 // start) to the caller; the rest of the caller's buffer stays. Bytes copied.

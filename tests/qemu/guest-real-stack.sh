@@ -7,7 +7,7 @@
 #   === ROLE COMMAND... ===     header of one command's output
 #   ...output...
 #   --- rc=N ---               exit status of that command
-# ROLE is sata, scsi, usb, usb4k (USB disk with 4 KiB logical blocks), empty
+# ROLE is sata, scsi, usb, fourk (SCSI disk with 4 KiB logical blocks), empty
 # (removable USB drive without a medium) or all.
 
 : "${BAD_EIO:?}" "${BAD_ENODATA:?}" "${GOOD_SECTOR:?}" "${SCAN_COUNT:?}" "${SCAN_BLOCK:?}"
@@ -60,13 +60,13 @@ echo "--- rc=0 ---"
 SATA=$(find_disk ATA "KELVORA SATA") || SATA=missing-sata
 SCSI=$(find_disk KELVORA "SCSI TEST DISK") || SCSI=missing-scsi
 USB=$(find_disk QEMU "QEMU HARDDISK") || USB=missing-usb
-USB4K=$(find_disk QEMU "QEMU HARDDISK" 4096) || USB4K=missing-usb4k
+FOURK=$(find_disk KELVORA "4K TEST DISK" 4096) || FOURK=missing-fourk
 EMPTY=$(find_disk QEMU "QEMU HARDDISK" 512 1) || EMPTY=missing-empty
 echo "=== all roles ==="
 echo "sata=$SATA scsi=$SCSI usb=$USB"
 echo "--- rc=0 ---"
 echo "=== all extra-roles ==="
-echo "usb4k=$USB4K empty=$EMPTY"
+echo "fourk=$FOURK empty=$EMPTY"
 echo "--- rc=0 ---"
 
 # kelvora-cli: stdout alone in its section so that the host can parse it,
@@ -167,12 +167,16 @@ scan scsi "/dev/$SCSI" read
 scan scsi "/dev/$SCSI" verify
 scan sata "/dev/$SATA" verify
 
-# A disk with 4 KiB logical blocks, tested in 512-byte sectors over a range that
-# neither starts nor ends on a logical block.
+# A disk with 4 KiB logical blocks: through the SCSI engine (its own 4 KiB
+# sectors), and through the generic engine, which counts 512-byte sectors, over
+# a range that neither starts nor ends on a logical block.
+printf '[fourk]\nDeviceID=/dev/%s\nType=BLK\n' "$FOURK" >/tmp/generic.ini
 for mode in verify read butterfly; do
-    kv usb4k scan "/dev/$USB4K" --mode "$mode" --start 1 --count 64 --block 1
+    kv fourk scan "/dev/$FOURK" --mode "$mode" --start 1 --count 64 --block 1
+    kv fourk scan "/dev/$FOURK" --mode "$mode" --start 1 --count 64 --block 1 --settings /tmp/generic.ini
 done
-run usb4k dd if="/dev/$USB4K" of=/dev/null bs=4096 count=16 iflag=direct
+kv fourk list --json --settings /tmp/generic.ini
+run fourk dd if="/dev/$FOURK" of=/dev/null bs=4096 count=16 iflag=direct
 
 # An empty card reader: listed, opened, named "-No media".
 kv empty identify "/dev/$EMPTY" --json

@@ -28,7 +28,7 @@ def parse_sections(text):
     sections = {}
     key, body = None, []
     for line in text.splitlines():
-        m = re.match(r"^=== (all|sata|scsi|usb|usb4k|empty) (.*) ===$", line)
+        m = re.match(r"^=== (all|sata|scsi|usb|fourk|empty) (.*) ===$", line)
         if m:
             key, body = (m.group(1), re.sub(r"/dev/sd[a-z]+", "/dev/sdX", m.group(2))), []
             continue
@@ -427,33 +427,42 @@ def check_scan(guest, r):
 
 
 def extra_device(guest, role):
-    """/dev/sdX the guest found for usb4k or empty, or None."""
+    """/dev/sdX the guest found for fourk or empty, or None."""
     m = re.search(rf"\b{role}=(sd[a-z]+)\b", guest.body("all", "extra-roles") or "")
     return f"/dev/{m.group(1)}" if m else None
 
 
 def check_fourk(guest, r):
-    """A USB disk with 4 KiB logical blocks, tested in the USB engine's 512-byte
-    sectors from LBA 1 (inside the first logical block) for 64 sectors: verify,
-    read and butterfly all find every block good."""
-    device = extra_device(guest, "usb4k")
-    if not r.check(device is not None, "usb4k disk found in the guest", "/dev/sdX", None):
+    """A disk with 4 KiB logical blocks: the SCSI engine tests it in its own
+    4 KiB sectors; the generic engine (chosen by a settings override) in
+    512-byte sectors from LBA 1, inside the first logical block. Verify, read
+    and butterfly find every block good either way."""
+    device = extra_device(guest, "fourk")
+    if not r.check(device is not None, "fourk disk found in the guest", "/dev/sdX", None):
         return
+    sectors = int(ENV["IMAGE_BYTES"])
     entry = next((e for e in guest.json("all", "list --json") or [] if e.get("path") == device), None)
     if r.check(entry is not None, "list holds the 4 KiB disk", device, None):
-        r.equal("list usb4k sectors (512-byte units of the USB engine)", int(ENV["IMAGE_BYTES"]) // 512,
-                entry.get("sectors"))
+        r.equal("list fourk: SCSI engine, 4096-byte sectors", ("SCSI Disk", 4096),
+                (entry.get("engine"), entry.get("sectorSize")))
+    generic = next((e for e in guest.json("fourk", "list --json --settings /tmp/generic.ini") or []
+                    if e.get("path") == device), None)
+    if r.check(generic is not None, "list with the override holds the 4 KiB disk", device, None):
+        r.equal("list fourk with the override: generic engine, 512-byte sectors",
+                ("Generic Disk", 512, sectors // 512),
+                (generic.get("engine"), generic.get("sectorSize"), generic.get("sectors")))
     for mode in ("verify", "read", "butterfly"):
-        what = f"scan usb4k {mode} from LBA 1"
-        out, err, rc = guest.kv("usb4k", f"scan /dev/sdX --mode {mode} --start 1 --count 64 --block 1")
-        if not r.check(out is not None, f"{what} ran", "output", None):
-            continue
-        r.equal(f"{what}: exit status 0", 0, rc)
-        r.equal(f"{what}: nothing on standard error", "", err)
-        r.check("Completed: 64 blocks of 1 sectors from LBA 1 in " in out, f"{what}: completed 64 blocks",
-                "Completed: 64 blocks of 1 sectors from LBA 1", out)
-        bads = re.search(r"^  Bads (\d+)$", out, re.M)
-        r.equal(f"{what}: no bad block", 0, int(bads.group(1)) if bads else None)
+        for extra, units in (("", "4 KiB"), (" --settings /tmp/generic.ini", "512-byte")):
+            what = f"scan fourk {mode} from LBA 1 in {units} sectors"
+            out, err, rc = guest.kv("fourk", f"scan /dev/sdX --mode {mode} --start 1 --count 64 --block 1{extra}")
+            if not r.check(out is not None, f"{what} ran", "output", None):
+                continue
+            r.equal(f"{what}: exit status 0", 0, rc)
+            r.equal(f"{what}: nothing on standard error", "", err)
+            r.check("Completed: 64 blocks of 1 sectors from LBA 1 in " in out, f"{what}: completed 64 blocks",
+                    "Completed: 64 blocks of 1 sectors from LBA 1", out)
+            bads = re.search(r"^  Bads (\d+)$", out, re.M)
+            r.equal(f"{what}: no bad block", 0, int(bads.group(1)) if bads else None)
 
 
 def check_nomedium(guest, r):

@@ -77,7 +77,7 @@ make_image() {
 make_image "$work/sata.img" "KVTEXT-SATA-$GOOD_SECTOR"
 make_image "$work/scsi.img" "KVTEXT-SCSI-$GOOD_SECTOR"
 make_image "$work/usb.img" "KVTEXT-USB-$GOOD_SECTOR"
-make_image "$work/usb4k.img" "KVTEXT-USB4K-$GOOD_SECTOR"
+make_image "$work/fourk.img" "KVTEXT-FOURK-$GOOD_SECTOR"
 
 {
     echo "BAD_EIO=$BAD_EIO"
@@ -95,7 +95,7 @@ rc=0
     --ahci "$work/sata.img:model=$SATA_MODEL,serial=$SATA_SERIAL" \
     --scsi "$work/scsi.img:vendor=$SCSI_VENDOR,product=$SCSI_PRODUCT,serial=$SCSI_SERIAL,ver=$SCSI_VER" \
     --usb "$work/usb.img:serial=$USB_SERIAL" \
-    --usb-4k "$work/usb4k.img" --usb-empty \
+    --scsi-4k "$work/fourk.img" --usb-empty \
     --blkdebug-sectors "ahci=$BAD_EIO:5" \
     --blkdebug-sectors "scsi=$BAD_EIO:5,$BAD_ENODATA:61" \
     >"$OUT" || rc=$?
@@ -125,7 +125,7 @@ AWK_SECTIONS='
         gsub(/\/dev\/sd[a-z]+/, "/dev/sdX", line)
         return line
     }
-    /^=== (all|sata|scsi|usb|usb4k|empty) / { insec = (header($0) == h); next }
+    /^=== (all|sata|scsi|usb|fourk|empty) / { insec = (header($0) == h); next }
     /^--- rc=[0-9]+ ---$/ {
         if (insec) { rc = $0; gsub(/[^0-9]/, "", rc); found = 1 }
         insec = 0
@@ -187,14 +187,14 @@ check_guest_stack() {
     # One disk per role was found by sysfs vendor/model.
     expect_line all "roles" '^sata=sd[a-z]+ scsi=sd[a-z]+ usb=sd[a-z]+$' \
         "guest found the SATA, SCSI and USB disks by sysfs vendor/model"
-    expect_line all "extra-roles" '^usb4k=sd[a-z]+ empty=sd[a-z]+$' \
-        "guest found the 4 KiB USB disk and the empty removable drive"
+    expect_line all "extra-roles" '^fourk=sd[a-z]+ empty=sd[a-z]+$' \
+        "guest found the 4 KiB disk and the empty removable drive"
     expect_line all "disks" 'model=\[QEMU HARDDISK\] rev=\[[^]]*\] removable=1 size=0 lbs=512 ' \
         "the empty removable drive has size 0 in sysfs"
     expect_rc_nonzero empty "dd if=/dev/sdX of=/dev/null bs=512 count=1 iflag=direct" \
         "the empty removable drive cannot be read"
-    expect_rc usb4k "dd if=/dev/sdX of=/dev/null bs=4096 count=16 iflag=direct" 0 \
-        "the 4 KiB USB disk reads whole logical blocks"
+    expect_rc fourk "dd if=/dev/sdX of=/dev/null bs=4096 count=16 iflag=direct" 0 \
+        "the 4 KiB disk reads whole logical blocks"
     expect_line all "disks" '/ata[0-9]+/host[0-9]+/.*/block/sd[a-z]+$' \
         "SATA disk sits under an ata port in sysfs"
     expect_line all "disks" '/virtio[0-9]+/host[0-9]+/.*/block/sd[a-z]+$' \

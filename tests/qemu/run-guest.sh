@@ -11,8 +11,9 @@
 #   --scsi IMG[:vendor=V,product=P,serial=S,ver=R]
 #                          disk on a virtio-scsi controller (scsi-hd)
 #   --usb IMG[:serial=S]   USB mass storage disk on an xHCI controller
-#   --usb-4k IMG           USB mass storage disk with 4096-byte logical and
-#                          physical blocks, on the same xHCI controller
+#   --scsi-4k IMG          disk with 4096-byte logical and physical blocks
+#                          (vendor KELVORA, product 4K TEST DISK) on the
+#                          virtio-scsi controller
 #   --usb-empty            removable USB mass storage drive with no medium
 #                          (a card reader without a card)
 #   --blkdebug-sectors TARGET=LIST
@@ -37,7 +38,7 @@ script=
 ahci=
 scsi=
 usb=
-usb4k=
+scsi4k=
 usb_empty=0
 timeout_s=300
 console_log=
@@ -66,7 +67,7 @@ while [[ $# -gt 0 ]]; do
     --ahci) ahci=$2 ;;
     --scsi) scsi=$2 ;;
     --usb) usb=$2 ;;
-    --usb-4k) usb4k=$2 ;;
+    --scsi-4k) scsi4k=$2 ;;
     --blkdebug-sectors)
         tgt=${2%%=*}
         [[ $tgt == ahci || $tgt == scsi ]] || die "--blkdebug-sectors: target must be ahci or scsi"
@@ -175,19 +176,20 @@ if [[ -n $scsi ]]; then
         -device "scsi-hd,bus=vs.0,drive=dscsi$props")
     ndisks=$((ndisks + 1))
 fi
-if [[ -n $usb || -n $usb4k || $usb_empty -eq 1 ]]; then
+if [[ -n $scsi4k ]]; then
+    [[ -n $scsi ]] || args+=(-device "virtio-scsi-pci,id=vs")
+    split_drive "$scsi4k"
+    args+=(-drive "if=none,id=dscsi4k,format=raw,file=$(qesc "$img")"
+        -device "scsi-hd,bus=vs.0,drive=dscsi4k,vendor=KELVORA,product=4K TEST DISK,logical_block_size=4096,physical_block_size=4096$props")
+    ndisks=$((ndisks + 1))
+fi
+if [[ -n $usb || $usb_empty -eq 1 ]]; then
     args+=(-device "qemu-xhci,id=xhci")
 fi
 if [[ -n $usb ]]; then
     split_drive "$usb"
     args+=(-drive "if=none,id=dusb,format=raw,file=$(qesc "$img")"
         -device "usb-storage,bus=xhci.0,drive=dusb$props")
-    ndisks=$((ndisks + 1))
-fi
-if [[ -n $usb4k ]]; then
-    split_drive "$usb4k"
-    args+=(-drive "if=none,id=dusb4k,format=raw,file=$(qesc "$img")"
-        -device "usb-storage,bus=xhci.0,drive=dusb4k,logical_block_size=4096,physical_block_size=4096$props")
     ndisks=$((ndisks + 1))
 fi
 if [[ $usb_empty -eq 1 ]]; then

@@ -197,7 +197,9 @@ if [[ $usb_empty -eq 1 ]]; then
     args+=(-drive "if=none,id=dempty" -device "usb-storage,bus=xhci.0,drive=dempty,removable=on")
     ndisks=$((ndisks + 1))
 fi
-args+=(-append "console=ttyS0 panic=-1 loglevel=6 kelvora.disks=$ndisks kelvora.out=ttyS1")
+# no_timer_check: on a loaded host the emulated timer can look dead to the
+# kernel's boot-time check, which then panics.
+args+=(-append "console=ttyS0 panic=-1 loglevel=6 no_timer_check kelvora.disks=$ndisks kelvora.out=ttyS1")
 
 start=$(date +%s.%N)
 rc=0

@@ -98,8 +98,10 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
 
     // 9. Rights.
     ShowStartupDetail("Checking Administrator Privilegies");
+    // Without a parent: the main window is not shown yet, and a parent box would
+    // make its native window early and shift the centring done above.
     if (!IsLocalAdministrator())
-        QMessageBox::warning(this, QStringLiteral("Not Enough Privilegies"),
+        QMessageBox::warning(nullptr, QStringLiteral("Not Enough Privilegies"),
                              QStringLiteral("It looks like you don`t have privilegies of local administrator\r"
                                             "               Program may work incorrectly"));
 

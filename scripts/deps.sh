@@ -1,31 +1,57 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Kelvora needs on Debian 12.
+# Installs what Kelvora needs on Debian 12 (with sudo when not root).
+#   deps.sh run    what building and running the program needs
+#   deps.sh test   that, what the tests and benchmarks need, and the QEMU
+#                  guest's kernel package in its cache (the default)
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-  # build
+mode=${1:-test}
+
+run_packages=(
   cmake ninja-build g++ pkg-config
   libsimpleini-dev nlohmann-json3-dev libxml2-dev libxslt1-dev libjpeg-dev zlib1g-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev libqt6opengl6-dev
   # the update checker: HTTPS through Qt Network's OpenSSL back end, Ed25519 signatures
   libssl-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev util-linux python3 xvfb xauth
+)
+test_packages=(
+  libgtest-dev libgmock-dev util-linux python3
   # the update tests' loopback HTTPS server and its certificate
   openssl
-  # Windows cross build and its smoke run
+  # Windows cross build and its Wine runs
   g++-mingw-w64-x86-64-posix wine wine64
   # the real stack: a QEMU guest with emulated drives and reference tools
   qemu-system-x86 busybox-static smartmontools sg3-utils kmod cpio
 )
 
+case $mode in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+  echo "usage: $0 [run|test]" >&2
+  exit 2
+  ;;
+esac
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+kernel_missing=0
+if [ "$mode" = test ] && ! tests/qemu/guest-kernel.sh path >/dev/null; then
+  kernel_missing=1
+fi
+
+if ((${#missing[@]} || kernel_missing)); then
+  "${sudo[@]}" apt-get update
+fi
 if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if ((kernel_missing)); then
+  tests/qemu/guest-kernel.sh download
 fi

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: unit and engine tests,
 # loop-device and GUI tests, the QEMU real-stack test, and the Windows cross
-# build with its Wine smoke run.
+# build with its Wine smoke run. With CI=true a test that did not run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-bash scripts/build.sh
+bash scripts/deps.sh test
+bash scripts/build.sh -DKELVORA_BUILD_TESTS=ON -DKELVORA_BUILD_BENCHMARKS=ON
 bash scripts/windows-build.sh --tests
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error --timeout 1200
+QT_QPA_PLATFORM=offscreen bash scripts/ctest.sh build --output-on-failure --no-tests=error --timeout 1200

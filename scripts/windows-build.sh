@@ -60,7 +60,7 @@ smoke simjson list --json --sim "$(winepath -w "$OUT/smoke.sim" 2>/dev/null)"
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert len(d)==2, d' "$OUT/simjson.out" || { echo "FAILED: --json of the simulated set" >&2; fail=1; }
 
 if [ "$RUN_TESTS" = 1 ]; then
-    (cd "$BUILD" && ctest --no-tests=error --output-on-failure -j2) || fail=1
+    bash "$ROOT/scripts/ctest.sh" "$BUILD" --no-tests=error --output-on-failure -j2 || fail=1
 fi
 
 [ "$fail" = 0 ] && echo "Windows smoke: OK"

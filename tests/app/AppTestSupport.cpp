@@ -58,15 +58,22 @@ ModalAnswerer::ModalAnswerer() {
 
 ModalAnswerer::~ModalAnswerer() { fTimer.stop(); }
 
-void ModalAnswerer::Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    Seen s;
+ModalSeen Describe(QWidget* modal) {
+    ModalSeen s;
     s.className = QString::fromLatin1(modal->metaObject()->className());
     s.title = modal->windowTitle();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) s.text = box->text();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        s.text = box->text();
+        s.icon = box->icon();
+    }
     if (auto* box = qobject_cast<TfmError*>(modal)) s.text = box->sLabelFX1->text();
-    fSeen.push_back(s);
+    return s;
+}
+
+void ModalAnswerer::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || RightsWarningWatch::IsRightsWarning(modal)) return;
+    fSeen.push_back(Describe(modal));
     if (fAnswers.empty()) {
         // Nothing planned: close it so the test cannot hang.
         if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
@@ -87,6 +94,25 @@ ModalAnswerer::Answer ModalAnswerer::Accept() {
     return [](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) box->buttons().front()->click();
     };
+}
+
+RightsWarningWatch::RightsWarningWatch() {
+    fTimer.setInterval(10);
+    QObject::connect(&fTimer, &QTimer::timeout, [this] { Poll(); });
+    fTimer.start();
+}
+
+RightsWarningWatch::~RightsWarningWatch() { fTimer.stop(); }
+
+bool RightsWarningWatch::IsRightsWarning(const QWidget* modal) {
+    return qobject_cast<const QMessageBox*>(modal) && modal->windowTitle() == QStringLiteral("Not Enough Privilegies");
+}
+
+void RightsWarningWatch::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || !IsRightsWarning(modal)) return;
+    fSeen.push_back(Describe(modal));
+    static_cast<QMessageBox*>(modal)->buttons().front()->click();
 }
 
 Program::Program(const TAppOptions& options) {

@@ -38,20 +38,25 @@ private:
     QTemporaryDir fDir;
 };
 
+// What a modal window said.
+struct ModalSeen {
+    QString className;
+    QString title;
+    QString text;
+    int icon = 0;  // QMessageBox::Icon, for message boxes
+};
+ModalSeen Describe(QWidget* modal);
+
 // Answers modal windows as they open, in order; records what each one said.
+// The start-up's rights warning is left to the RightsWarningWatch.
 class ModalAnswerer {
 public:
-    struct Seen {
-        QString className;
-        QString title;
-        QString text;
-    };
     // An answer gets the modal window and closes it (for example by clicking a button).
     using Answer = std::function<void(QWidget*)>;
     ModalAnswerer();
     ~ModalAnswerer();
     void Push(Answer answer) { fAnswers.push_back(std::move(answer)); }
-    const std::vector<Seen>& seen() const { return fSeen; }
+    const std::vector<ModalSeen>& seen() const { return fSeen; }
     // Clicks the child button with this object name.
     static Answer Click(const char* buttonName);
     // Accepts a message box (its first button).
@@ -61,11 +66,28 @@ private:
     void Poll();
     QTimer fTimer;
     std::vector<Answer> fAnswers;
-    std::vector<Seen> fSeen;
+    std::vector<ModalSeen> fSeen;
+};
+
+// Closes the start-up's warning about missing administrator rights, which
+// every user without root gets, so that no test waits on it; keeps what each
+// one said for the tests of that warning.
+class RightsWarningWatch {
+public:
+    RightsWarningWatch();
+    ~RightsWarningWatch();
+    const std::vector<ModalSeen>& seen() const { return fSeen; }
+    static bool IsRightsWarning(const QWidget* modal);
+
+private:
+    void Poll();
+    QTimer fTimer;
+    std::vector<ModalSeen> fSeen;
 };
 
 // The program's windows, started like the program entry does (without the splash).
 struct Program {
+    RightsWarningWatch rightsWarnings;  // first: the warning comes while main is made
     TfmPopupTests popupTests;
     TfmPopupTools popupTools;
     TfmError errorBox;

@@ -12,9 +12,8 @@
 # packed again on every call (a small separate cpio, fast).
 #
 # Environment:
-#   KELVORA_KERNEL_DEB   use this linux-image .deb instead of looking one up
-#   KELVORA_DEB_CACHE    where `apt-get download` may put the .deb
-#                        (default OUTDIR/debs)
+#   KELVORA_KERNEL_DEB   use this linux-image .deb instead of the cached one
+#                        (guest-kernel.sh)
 #
 # Exit status: 0 built, 1 error (also: busybox-static, smartmontools or
 # sg3-utils missing), 77 kernel package or kmod's tools missing.
@@ -90,47 +89,15 @@ for t in "${TOOLS[@]}"; do
     TOOL_PATHS+=("$p")
 done
 
-# The kernel image package that linux-image-amd64 points at.
-kernel_package() {
-    local dep=
-    if [[ $(dpkg-query -W -f='${db:Status-Abbrev}' linux-image-amd64 2>/dev/null || true) == ii* ]]; then
-        dep=$(dpkg-query -W -f='${Depends}' linux-image-amd64 2>/dev/null || true)
-    fi
-    if [[ -z $dep ]]; then
-        dep=$(apt-cache depends linux-image-amd64 2>/dev/null |
-            sed -n 's/^ *Depends: *//p' | head -n1 || true)
-    fi
-    dep=${dep%%[ ,(]*}
-    [[ -n $dep ]] && echo "$dep"
-}
-
+# The kernel .deb: the one given, else the one set-up put into the cache.
 find_kernel_deb() {
     if [[ -n ${KELVORA_KERNEL_DEB:-} ]]; then
-        [[ -f $KELVORA_KERNEL_DEB ]] || return 1
-        echo "$KELVORA_KERNEL_DEB"
-        return 0
+        [[ -f $KELVORA_KERNEL_DEB ]] && echo "$KELVORA_KERNEL_DEB"
+        return
     fi
-    local pkg cache f
-    pkg=$(kernel_package) || return 1
-    cache=${KELVORA_DEB_CACHE:-$OUTDIR/debs}
-    for f in /var/cache/apt/archives/"$pkg"_*_amd64.deb "$cache/$pkg"_*_amd64.deb; do
-        if [[ -f $f ]]; then
-            echo "$f"
-            return 0
-        fi
-    done
-    log "downloading $pkg with apt-get download into $cache"
-    mkdir -p "$cache"
-    (cd "$cache" && apt-get download "$pkg" >&2) || return 1
-    for f in "$cache/$pkg"_*_amd64.deb; do
-        if [[ -f $f ]]; then
-            echo "$f"
-            return 0
-        fi
-    done
-    return 1
+    "$HERE/guest-kernel.sh" path
 }
-KDEB=$(find_kernel_deb) || skip "kernel package not available (apt-get install linux-image-amd64)"
+KDEB=$(find_kernel_deb) || skip "guest kernel package not in its cache (bash scripts/deps.sh puts it there)"
 
 # Everything the base archive is made of goes into the cache key.
 cache_key() {

@@ -23,7 +23,6 @@
 #include "disk/Startup.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
-#include "platform/sim/SimProvider.h"
 #include "tasks/TTaskManager.h"
 #include "tasks/TTaskUpdater.h"
 #include "update/TWebUpdater.h"
@@ -125,22 +124,10 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
     ProgramDir = programDir;
 
     // 14. Drive source and engines.
-    std::shared_ptr<platform::IDeviceProvider> provider = platform::MachineProvider();
-    if (!options.simFile.empty()) {
-        auto sim = std::make_shared<platform::sim::SimProvider>(options.simFile);
-        if (!sim->error().empty()) throw std::runtime_error(sim->error());
-        provider = sim;
-    }
-    platform::SetActiveProvider(provider);
-    DiskList.Clear();
-    EngineRegistry.Clear();
-    RegisterDiskEngines();
+    if (!fDiskCore.Start(options.simFile)) throw std::runtime_error(fDiskCore.Error());
 
     // 15. Enumeration.
-    {
-        platform::IniFile ini(fSettingsPath);
-        EnumerateDisks(*provider, ini);
-    }
+    fDiskCore.EnumerateAll(platform::IniFile(fSettingsPath));
 
     // 16. Task list updater; surface tasks get a test window each.
     CommandLine = false;

@@ -297,6 +297,10 @@ QWidget* TfmMain::MakeStartPage() {
         g->addWidget(BoldLabel(QLatin1String(right[r].first), panelInfo), r, 2);
         g->addWidget(right[r].second, r, 3);
     }
+    fInfoUnusable = ValueLabel("lbInfoUnusable", panelInfo);
+    fInfoUnusable->setWordWrap(true);
+    fInfoUnusable->hide();
+    g->addWidget(fInfoUnusable, 3, 0, 1, 4);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     panelInfo->hide();
@@ -483,11 +487,25 @@ void TfmMain::ShowDriveInfo(const DiskRef& disk) {
     edBlockSize->setText(DefaultBlockSize(disk->LBA()));
     for (QLabel* l : fModelLabels) l->setText(QString::fromStdString(disk->Model()));
     for (QLabel* l : fSerialLabels) l->setText(QString::fromStdString(disk->Serial()));
+    // A drive whose device could not be opened says why, instead of empty fields.
+    fInfoUnusable->setText(UnusableReason(disk));
+    fInfoUnusable->setVisible(!disk->DevHandle()->isOpen());
+}
+
+QString TfmMain::UnusableReason(const DiskRef& disk) {
+    const auto& device = disk->DevHandle();
+    if (device->isOpen()) return {};
+    return QStringLiteral("Cannot open %1: %2")
+        .arg(QString::fromStdString(disk->DevID()), QString::fromStdString(platform::ErrorText(device->openError())));
 }
 
 void TfmMain::UpdateToolButtons(const DiskRef& disk) {
-    btTests->setEnabled(true);
-    btTools->setEnabled(true);
+    // Nothing reaches a drive whose device could not be opened.
+    const QString unusable = UnusableReason(disk);
+    btTests->setEnabled(unusable.isEmpty());
+    btTools->setEnabled(unusable.isEmpty());
+    btTests->setToolTip(unusable);
+    btTools->setToolTip(unusable);
     const bool smart = disk->SMARTSupport();
     btSmart->setEnabled(smart);
     fPopupTools->Button(3)->setEnabled(smart);  // TEMP MON

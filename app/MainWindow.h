@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "disk/DiskCore.h"
 #include "disk/IDisk.h"
 
 class QAction;
@@ -153,7 +154,10 @@ private:
     TfmPopupTools* fPopupTools;
     TfmError* fErrorBox;
     std::unique_ptr<TTaskUpdater> fUpdater;
+    TDiskCore fDiskCore;           // drive source, engines and the disk list
     std::vector<DiskRef> fDrives;  // parallel to DriveBox
+    // "Cannot open DEV: reason" for a drive whose device could not be opened; empty otherwise.
+    static QString UnusableReason(const DiskRef& disk);
     std::vector<QLabel*> fModelLabels;
     std::vector<QLabel*> fSerialLabels;
     QLabel* fInfoModel = nullptr;
@@ -162,6 +166,7 @@ private:
     QLabel* fInfoLBA = nullptr;
     QLabel* fInfoName = nullptr;
     QLabel* fInfoDevNum = nullptr;
+    QLabel* fInfoUnusable = nullptr;  // why the drive's device could not be opened
     QRadioButton* fPhysical = nullptr;
     QActionGroup* fScaleGroup = nullptr;
     std::string fSettingsPath;

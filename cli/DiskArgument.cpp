@@ -2,23 +2,31 @@
 
 #include <iostream>
 
+#include "platform/Device.h"
+#include "platform/Process.h"
+
 namespace kv::cli {
 
 FoundDisk StartAndFind(Session& session, const SessionOptions& options, const std::string& command,
                        const std::string& dev) {
     FoundDisk found;
-    if (!session.Start(options)) {
+    if (!session.StartOne(options, dev)) {
         std::cerr << "kelvora-cli: " << session.error << "\n";
         return found;
     }
-    for (int i = 0; i < DiskList.Count(); ++i) {
-        if (DiskList.GetItem(i)->DevID() != dev) continue;
-        found.disk = DiskList.GetItem(i);
-        found.how = &session.enumerated[static_cast<size_t>(i)];
-        found.index = i;
+    if (DiskList.Count() != 1) {
+        std::cerr << command << ": no disk " << dev << " (see 'kelvora-cli list')\n";
         return found;
     }
-    std::cerr << command << ": no disk " << dev << " (see 'kelvora-cli list')\n";
+    const DiskRef& disk = DiskList.GetItem(0);
+    if (!disk->DevHandle()->isOpen()) {
+        std::cerr << command << ": cannot open " << dev << ": " << platform::ErrorText(disk->DevHandle()->openError())
+                  << (platform::RunsAsAdministrator() ? "" : " (run as root to reach the drives)") << "\n";
+        return found;
+    }
+    found.disk = disk;
+    found.how = &session.core.Enumerated()[0];
+    found.index = 0;
     return found;
 }
 

@@ -15,8 +15,10 @@ struct FoundDisk {
     int index = -1;                        // its place in DiskList (the drive number of the task queues)
 };
 
-// Prints the reason to standard error (prefixed with the command's name) when
-// the session cannot start or no disk has that device path.
+// Starts the session with only the named disk created. Prints the reason to
+// standard error (prefixed with the command's name) and gives no disk when the
+// session cannot start, no disk has that device path or the device cannot be
+// opened (with the system's reason).
 FoundDisk StartAndFind(Session& session, const SessionOptions& options, const std::string& command,
                        const std::string& dev);
 

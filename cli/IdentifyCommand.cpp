@@ -82,14 +82,14 @@ int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOpti
     IDisk& d = *found.disk;
 
     nlohmann::json j = DiskFactsJson(d, *found.how);
-    j["transport"] = DiskTypeTransportText(d.DiskType());
+    j["transport"] = DiskTransportText(d.DiskType(), found.how->choice.engineCode);
     if (AtaIdentity(d, found.how->choice.engineCode)) {
         std::array<uint8_t, 512> id{};
         const uint32_t rc = d.GetID(id.data());
         if (rc == 0)
             j["ataState"] = AtaFeatureState(id.data());
         else
-            j["identityError"] = ResultText(rc);
+            j["identityError"] = ResultText(d, rc);
     }
     if (json)
         std::cout << j.dump(2) << "\n";

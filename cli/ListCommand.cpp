@@ -31,7 +31,7 @@ int RunList(std::vector<std::string> args, const SessionOptions& sessionOptions)
     uint32_t firstOpenError = 0;
     for (int i = 0; i < DiskList.Count(); ++i) {
         const DiskRef& disk = DiskList.GetItem(i);
-        rows.push_back(DiskFactsJson(*disk, session.enumerated[static_cast<size_t>(i)]));
+        rows.push_back(DiskFactsJson(*disk, session.core.Enumerated()[static_cast<size_t>(i)]));
         if (!disk->DevHandle()->isOpen()) {
             if (!unopened) firstOpenError = disk->DevHandle()->openError();
             ++unopened;

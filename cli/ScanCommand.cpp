@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -27,7 +28,11 @@ namespace kv::cli {
 namespace {
 
 std::atomic<bool> gInterrupted{false};
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
+// The first Ctrl+C asks the test to stop between blocks; a second one ends the
+// program at once, even while a slow command is still outstanding.
+extern "C" void OnInterrupt(int) {
+    if (gInterrupted.exchange(true)) std::_Exit(128 + SIGINT);
+}
 
 std::mutex gOut;  // the progress line and the log lines share the terminal
 
@@ -126,20 +131,22 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
     const FoundDisk found = StartAndFind(session, sessionOptions, "scan", dev);
     if (!found.disk) return 1;
     const DiskRef disk = found.disk;
-    if (!disk->DevHandle()->isOpen()) {
-        std::cerr << "scan: cannot open " << dev << ": " << platform::ErrorText(disk->DevHandle()->openError()) << "\n";
-        return 1;
-    }
     const int64_t size = disk->LBA();
     if (size <= 0) {
         // Without a size nothing tells where the disk ends: a read there would be reported as bad blocks.
         std::cerr << "scan: the size of " << dev << " is unknown\n";
         return 1;
     }
+    // Checked one number at a time, so no sum of what the user typed can overflow.
+    if (start >= size) {
+        std::cerr << "scan: --start " << start << " lies past the end of the disk (" << size << " LBAs, last LBA "
+                  << size - 1 << ")\n";
+        return 2;
+    }
     if (count < 0) count = size - start;
-    if (start >= size || count <= 0 || count > size - start) {
-        std::cerr << "scan: the range " << start << " + " << count << " does not lie on the disk (" << size
-                  << " LBAs)\n";
+    if (count == 0 || count > size - start) {
+        std::cerr << "scan: --count " << count << " from LBA " << start << " does not fit on the disk (" << size
+                  << " LBAs: 1 to " << size - start << " sectors from there)\n";
         return 2;
     }
     if (block == 0) {
@@ -199,10 +206,12 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
                   << " MB/s over " << result.loopMicros / 1e6 << " s of testing (" << result.commandMicros / 1e6
                   << " s in commands)\n";
     if (!report.empty()) {
-        if (WriteTestReport(report, *disk, view->Log()))
-            std::cout << "Report written to " << report << "\n";
-        else
+        if (!WriteTestReport(report, *disk, view->Log())) {
+            // The test ran, but what the user asked to keep of it is lost: a script must see that.
             std::cerr << "scan: cannot write " << report << "\n";
+            return 1;
+        }
+        std::cout << "Report written to " << report << "\n";
     }
     if (!result.error.empty()) {
         std::cerr << "scan: " << result.error << "\n";

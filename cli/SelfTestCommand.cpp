@@ -12,17 +12,20 @@ namespace kv::cli {
 namespace {
 
 // Subcommand of SMART EXECUTE OFF-LINE IMMEDIATE for each word, and what it does.
+// The support flag the drive reports for it (none for the abort, which any
+// drive with self-tests takes).
 struct TestKind {
     const char* word;
     uint8_t subcommand;
     const char* what;
+    bool (IDisk::*supported)() const;
 };
 
 constexpr TestKind kKinds[] = {
-    {"short", 1, "short self-test"},
-    {"extended", 2, "extended self-test"},
-    {"conveyance", 3, "conveyance self-test"},
-    {"abort", 127, "self-test abort"},
+    {"short", 1, "short self-test", &IDisk::ShortTestSupport},
+    {"extended", 2, "extended self-test", &IDisk::ExtTestSupport},
+    {"conveyance", 3, "conveyance self-test", &IDisk::ConvTestSupport},
+    {"abort", 127, "self-test abort", nullptr},
 };
 
 }  // namespace
@@ -50,8 +53,16 @@ int RunSelfTest(std::vector<std::string> args, const SessionOptions& sessionOpti
     Session session;
     const FoundDisk found = StartAndFind(session, sessionOptions, "selftest", dev);
     if (!found.disk) return 1;
+    const IDisk& disk = *found.disk;
+    // As the desktop program greys the button: a test the drive does not offer is not sent.
+    const bool anyTest = disk.ShortTestSupport() || disk.ExtTestSupport() || disk.ConvTestSupport();
+    if (kind->supported ? !(disk.*kind->supported)() : !anyTest) {
+        std::cerr << "selftest: " << dev << " reports no " << (kind->supported ? kind->what : "self-tests")
+                  << "; nothing was sent\n";
+        return 1;
+    }
     if (const uint32_t rc = found.disk->SMARTTest(kind->subcommand)) {
-        std::cerr << "selftest: " << kind->what << " failed on " << dev << ": " << ResultText(rc) << "\n";
+        std::cerr << "selftest: " << kind->what << " failed on " << dev << ": " << ResultText(*found.disk, rc) << "\n";
         return 1;
     }
     std::cout << kind->what << (kind->subcommand == 127 ? ": done\n" : ": started\n");

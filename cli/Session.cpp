@@ -5,7 +5,6 @@
 #include "disk/Settings.h"
 #include "disk/Startup.h"
 #include "platform/Process.h"
-#include "platform/sim/SimProvider.h"
 
 namespace kv::cli {
 
@@ -41,30 +40,39 @@ SessionOptions TakeSessionOptions(std::vector<std::string>& args) {
     return o;
 }
 
-bool Session::Start(const SessionOptions& options) {
+bool Session::StartCore(const SessionOptions& options) {
     static StderrStatusView statusView;
     if (options.verbose) SetStartupStatusView(&statusView);
     ProgramDir = platform::ProgramFolder();
     ReadProgramVersion();
+    if (core.Start(options.simFile)) return true;
+    error = core.Error();
+    return false;
+}
 
-    std::shared_ptr<platform::IDeviceProvider> provider = platform::MachineProvider();
-    if (!options.simFile.empty()) {
-        auto sim = std::make_shared<platform::sim::SimProvider>(options.simFile);
-        if (!sim->error().empty()) {
-            error = sim->error();
-            return false;
-        }
-        provider = sim;
-    }
-    platform::SetActiveProvider(provider);
+namespace {
 
-    platform::IniFile settings(options.settingsFile.empty() ? settings::SettingsPath(ProgramDir) : options.settingsFile);
-    DiskList.Clear();
-    EngineRegistry.Clear();
-    RegisterDiskEngines();
-    platform::ListOptions listOptions;
-    listOptions.includeLoop = options.includeLoop;
-    enumerated = EnumerateDisks(*provider, settings, listOptions);
+platform::IniFile SettingsOf(const SessionOptions& options) {
+    return platform::IniFile(options.settingsFile.empty() ? settings::SettingsPath(ProgramDir) : options.settingsFile);
+}
+
+platform::ListOptions ListOptionsOf(const SessionOptions& options) {
+    platform::ListOptions list;
+    list.includeLoop = options.includeLoop;
+    return list;
+}
+
+}  // namespace
+
+bool Session::Start(const SessionOptions& options) {
+    if (!StartCore(options)) return false;
+    core.EnumerateAll(SettingsOf(options), ListOptionsOf(options));
+    return true;
+}
+
+bool Session::StartOne(const SessionOptions& options, const std::string& path) {
+    if (!StartCore(options)) return false;
+    core.EnumerateOne(SettingsOf(options), path, ListOptionsOf(options));
     return true;
 }
 

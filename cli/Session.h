@@ -1,13 +1,12 @@
-// What every command of kelvora-cli starts with: the drive source (the
-// machine or a simulated set), the settings file, the engines and the disk list.
+// What every command of kelvora-cli starts with: the core (drive source,
+// engines, disk list) set up from the common options, with every disk or only
+// the one a command names.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "disk/DiskRegistry.h"
-#include "disk/Enumeration.h"
+#include "disk/DiskCore.h"
 
 namespace kv::cli {
 
@@ -19,11 +18,18 @@ struct SessionOptions {
 };
 
 struct Session {
-    std::vector<EnumeratedDisk> enumerated;  // parallel to DiskList
-    std::string error;                       // set when the drive source could not be used
+    TDiskCore core;
+    std::string error;  // set when the drive source could not be used
 
-    // Starts the disk layer; returns false (with error set) when the sim file is unusable.
+    // Every disk created and identified. False (with error set) when the sim file is unusable.
     bool Start(const SessionOptions& options);
+    // Only the disk at path created and identified; DiskList then holds it
+    // alone. False with error set when the sim file is unusable; true with an
+    // empty DiskList when no disk has that path.
+    bool StartOne(const SessionOptions& options, const std::string& path);
+
+private:
+    bool StartCore(const SessionOptions& options);
 };
 
 // Removes the common options (--sim FILE, --settings FILE, --loop, --verbose) from args.

@@ -55,14 +55,20 @@ int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions
     Session session;
     const FoundDisk found = StartAndFind(session, sessionOptions, "smart", dev);
     if (!found.disk) return 1;
+    const uint32_t type = found.disk->DiskType();
+    if (type == dt::TrueScsi || type == dt::ScsiInquiryOnly) {
+        std::cerr << "smart: " << dev << " is a SCSI disk: its health comes from SCSI log pages "
+                     "(informational exceptions, temperature), not from ATA SMART data\n";
+        return 1;
+    }
 
     Sector data{}, thresholds{};
     if (const uint32_t rc = found.disk->GetSMARTAtt(data.data())) {
-        std::cerr << "smart: SMART READ DATA failed: " << ResultText(rc) << "\n";
+        std::cerr << "smart: SMART READ DATA failed: " << ResultText(*found.disk, rc) << "\n";
         return 1;
     }
     if (const uint32_t rc = found.disk->GetSMARTTresh(thresholds.data())) {
-        std::cerr << "smart: SMART READ THRESHOLDS failed: " << ResultText(rc) << "\n";
+        std::cerr << "smart: SMART READ THRESHOLDS failed: " << ResultText(*found.disk, rc) << "\n";
         return 1;
     }
     std::cout << found.disk->Model() << "  " << found.disk->Serial() << "\n";

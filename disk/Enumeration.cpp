@@ -89,7 +89,7 @@ std::string ApplyBusOverride(const platform::IniFile& settings, const std::strin
 }
 
 std::vector<EnumeratedDisk> EnumerateDisks(platform::IDeviceProvider& provider, const platform::IniFile& settings,
-                                           const platform::ListOptions& options) {
+                                           const platform::ListOptions& options, const std::string& onlyPath) {
     std::vector<EnumeratedDisk> decided;
     ShowStartupDetail("Loading Parameters");
     UseDFP = settings::MainSection::Read(settings).UseDFPOn();
@@ -103,7 +103,8 @@ std::vector<EnumeratedDisk> EnumerateDisks(platform::IDeviceProvider& provider, 
         const TControllerType controller = DetectControllerKind(d.ancestorCompatibleIds);
         const std::string bus = ApplyBusOverride(settings, d.path, d.busCode);
         const EngineChoice choice = ChooseEngine(bus, d.hardwareIds, controller);
-        if (const auto* record = EngineRegistry.Find(choice.engineCode)) {
+        const bool wanted = onlyPath.empty() || d.path == onlyPath;
+        if (const auto* record = wanted ? EngineRegistry.Find(choice.engineCode) : nullptr) {
             DiskList.Add(record->DiskObjectCreator(d.path, name, choice.subKind, choice.controller));
             decided.push_back({bus, choice});
         }

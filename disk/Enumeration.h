@@ -41,7 +41,10 @@ struct EnumeratedDisk {
 };
 
 // Runs the whole enumeration: sets UseDFP, shows the statuses, fills DiskList.
+// With onlyPath, every disk is listed and decided but only the one with that
+// device path is created (opened and identified) and added.
 std::vector<EnumeratedDisk> EnumerateDisks(platform::IDeviceProvider& provider, const platform::IniFile& settings,
-                    const platform::ListOptions& options = {});
+                                           const platform::ListOptions& options = {},
+                                           const std::string& onlyPath = {});
 
 }  // namespace kv

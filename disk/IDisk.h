@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "disk/DiskResult.h"
 #include "disk/DiskTypes.h"
 #include "platform/Device.h"
 
@@ -80,6 +81,10 @@ public:
 
     virtual WindowRef SMARTfm() const = 0;
     virtual void SetSMARTfm(WindowRef v) = 0;
+
+    // The result of the last operation with its kind: a result code alone does
+    // not tell "cannot be carried" from a system error or a drive's refusal.
+    virtual TDiskResult LastResult() const = 0;
 };
 
 using DiskRef = std::shared_ptr<IDisk>;

@@ -15,6 +15,10 @@ public:
 
     // Each engine's own identification; run once, right after construction.
     virtual void Identify() = 0;
+    // Model, serial, firmware and the platform's name made valid UTF-8 without
+    // control characters: drives and bridges put any bytes there. Run once,
+    // after identification, so every front end gets clean text.
+    void CleanDriveStrings();
 
     DeviceHandle DevHandle() const override { return fHandle; }
     void SetDevHandle(DeviceHandle handle) override { fHandle = std::move(handle); }
@@ -62,15 +66,23 @@ public:
     uint32_t SetAPM(uint8_t) override { return kResultOk; }
     uint32_t SetPM(uint8_t) override { return kResultOk; }
 
+    TDiskResult LastResult() const override { return fLastResult; }
+
     int32_t SubType() const { return fSubType; }
     TControllerType ContrKind() const { return contrType; }
     uint32_t LastError() const { return fLastError; }
 
 protected:
+    // Keeps the result as the last one and gives its code.
+    uint32_t Report(TDiskResult r) {
+        fLastResult = r;
+        return r.Code();
+    }
+
     // Identification steps shared by the engines.
     void SetControllerText() { fContrType = ControllerTypeText(contrType); }
     void ReadDeviceNumber();
-    // Partition length / divisor into fLBA; false (fLBA untouched) when the platform gives none.
+    // Partition length / divisor into fLBA; false (fLBA untouched) when the platform gives none or 0.
     bool ReadLengthFromPlatform(int64_t divisor);
     void ClearSupportFlags();  // the nine support flags and the SSD flag
 
@@ -95,6 +107,7 @@ protected:
     bool fIDEFeaturesSupport = false;
     bool fSCSIFeaturesSupport = false;
     uint32_t fLastError = 0;
+    TDiskResult fLastResult;
     std::string fDevID;
     WindowRef fSmForm = nullptr;
     bool fSSD = false;
@@ -110,6 +123,7 @@ std::shared_ptr<Engine> CreateDisk(const std::string& dev, const std::string& fn
                                    TControllerType ctType) {
     auto disk = std::make_shared<Engine>(dev, fname, param, ctType);
     disk->Identify();
+    disk->CleanDriveStrings();
     return disk;
 }
 

@@ -61,12 +61,12 @@ uint32_t TAtaCommandDisk::SetFeature(uint16_t Param) {
 
 uint32_t TAtaCommandDisk::SpinDown() {
     if (const auto t = FeatureTransport()) return SendNoData(*t, ata::StandbyTaskFile());
-    return scsi::StartStopUnit(*fHandle, false);
+    return Report(scsi::StartStopUnit(*fHandle, false));
 }
 
 uint32_t TAtaCommandDisk::SpinUp() {
     if (const auto t = FeatureTransport()) return SendNoData(*t, ata::RecalibrateTaskFile());
-    return scsi::StartStopUnit(*fHandle, true);
+    return Report(scsi::StartStopUnit(*fHandle, true));
 }
 
 uint32_t TAtaCommandDisk::SMARTTest(uint8_t param) {
@@ -82,13 +82,13 @@ uint32_t TAtaCommandDisk::SeagateDisablePM() {
 }
 
 uint32_t TAtaCommandDisk::ExecuteCommand(uint16_t cmd, uint8_t*, uint32_t&) {
-    return (cmd & 0xFF) == ata::kCmdVendorPower ? SeagateDisablePM() : kResultOk;
+    return (cmd & 0xFF) == ata::kCmdVendorPower ? SeagateDisablePM() : Report({});
 }
 
 bool TAtaCommandDisk::ProbeIdentify(std::span<const Probe> probes, uint8_t* id) {
     for (const Probe& p : probes) {
         std::fill_n(id, identity::kSectorBytes, 0);
-        if (ata::Identify(*fHandle, p.transport, id) == 0) {
+        if (ata::Identify(*fHandle, p.transport, id).ok()) {
             fDiskType = p.diskType;
             return true;
         }
@@ -132,7 +132,7 @@ void TAtaCommandDisk::ApplyIdentityFlags(const uint8_t* id) {
 bool TAtaCommandDisk::ReadSelfTestFlags() {
     const auto t = OwnTransport();
     std::array<uint8_t, identity::kSectorBytes> data{};
-    if (!t || ata::SmartReadData(*fHandle, *t, data.data()) != 0) return false;
+    if (!t || !ata::SmartReadData(*fHandle, *t, data.data()).ok()) return false;
     const auto tests = identity::ParseSelfTests(data.data());
     fShortTestSupport = fExtTestSupport = tests.shortAndExtended;
     fConvTestSupport = tests.conveyance;

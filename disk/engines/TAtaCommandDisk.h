@@ -62,8 +62,8 @@ protected:
     // Whether one of the probes gives this code.
     static bool ProbesGive(std::span<const Probe> probes, uint32_t code);
 
-    uint32_t Sent(uint32_t code) { return fLastError = code; }
-    uint32_t NotCarried() { return fLastError = kResultNotCarried; }
+    uint32_t Sent(TDiskResult r) { return fLastError = Report(r); }
+    uint32_t NotCarried() { return Sent(TDiskResult::Of(TResultKind::NotCarried)); }
     uint32_t SendNoData(ata::Transport t, ata::TaskFile tf);
 };
 

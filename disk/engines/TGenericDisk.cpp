@@ -39,12 +39,12 @@ uint32_t TGenericDisk::WriteDisk(const void* Buff, int64_t& pos, uint32_t len, u
     return TCommonDisk::WriteDisk(Buff, pos, len, dwReturned);
 }
 
-uint32_t TGenericDisk::SpinDown() { return scsi::StartStopUnit(*fHandle, false); }
-uint32_t TGenericDisk::SpinUp() { return scsi::StartStopUnit(*fHandle, true); }
+uint32_t TGenericDisk::SpinDown() { return Report(scsi::StartStopUnit(*fHandle, false)); }
+uint32_t TGenericDisk::SpinUp() { return Report(scsi::StartStopUnit(*fHandle, true)); }
 
 uint32_t TGenericDisk::ExecuteCommand(uint16_t cmd, uint8_t*, uint32_t&) {
     // This engine has no vendor power-management command.
-    return (cmd & 0xFF) == 0xFB ? kResultNotCarried : kResultOk;
+    return (cmd & 0xFF) == 0xFB ? Refused() : Report({});
 }
 
 }  // namespace kv

@@ -74,9 +74,9 @@ void TSCSIDisk::IdentifyAtaDrive(const uint8_t* id) {
     // A drive that answers IDENTIFY behind a SCSI layer is taken to have SMART.
     fSMARTSupport = true;
 
-    const uint32_t enabled = ata::SmartEnable(*fHandle, *OwnTransport());
+    const bool enabled = ata::SmartEnable(*fHandle, *OwnTransport()).ok();
     ProcessPendingMessages();
-    if (enabled != 0) return Demote();
+    if (!enabled) return Demote();
     const bool read = ReadSelfTestFlags();
     ProcessPendingMessages();
     if (!read) Demote();
@@ -108,26 +108,29 @@ void TSCSIDisk::IdentifyScsiPaths(const std::array<uint8_t, kInquiryLength>& inq
 
 uint32_t TSCSIDisk::GetID(uint8_t* Buff) {
     if (OwnTransport()) return TAtaCommandDisk::GetID(Buff);
-    if (!Buff) return kResultNotCarried;
+    if (!Buff) return NotCarried();
     std::array<uint8_t, 1024> reply{};
     const auto r = scsi::Send(*fHandle, scsi::InquiryCdb(kInquiryLength), platform::DataDirection::In, reply.data(),
                               kInquiryLength, 3);
     std::copy_n(reply.begin(), identity::kSectorBytes, Buff);
-    if (r.outcome == scsi::Outcome::Success) return kResultOk;
+    if (r.outcome == scsi::Outcome::Success) return Report({});
     // A refusal with sense data went through the platform; it is still a failure.
-    return r.platformError != 0 ? r.platformError : scsi::PackResult(r);
+    return Report(r.platformError != 0 ? TDiskResult::Platform(r.platformError) : scsi::TypedResult(r));
 }
 
-uint32_t TSCSIDisk::SpinDown() { return scsi::StartStopUnit(*fHandle, false); }
-uint32_t TSCSIDisk::SpinUp() { return scsi::StartStopUnit(*fHandle, true); }
+uint32_t TSCSIDisk::SpinDown() { return Report(scsi::StartStopUnit(*fHandle, false)); }
+uint32_t TSCSIDisk::SpinUp() { return Report(scsi::StartStopUnit(*fHandle, true)); }
 
-uint32_t TSCSIDisk::RunScsiCommand(const std::vector<uint8_t>& cdb, uint32_t dataLength, uint8_t* Buff) {
-    if (!Buff && dataLength != 0) return kResultNotCarried;
+TDiskResult TSCSIDisk::RunScsiCommand(const std::vector<uint8_t>& cdb, uint32_t dataLength, uint8_t* Buff,
+                                      uint32_t buffLength) {
+    if (!Buff && dataLength != 0) return TDiskResult::Of(TResultKind::NotCarried);
+    // The reply is copied whole: a buffer that cannot hold it is refused, never overrun.
+    if (buffLength < dataLength) return TDiskResult::Platform(platform::kErrorInvalid);
     std::vector<uint8_t> data(dataLength);
     const auto r = scsi::Send(*fHandle, cdb, platform::DataDirection::In, data.data(), dataLength,
                               kScsiCommandTimeout);
-    const uint32_t result = scsi::PackResult(r);
-    if (result == kResultOk) std::copy(data.begin(), data.end(), Buff);
+    const TDiskResult result = scsi::TypedResult(r);
+    if (result.ok()) std::copy(data.begin(), data.end(), Buff);
     return result;
 }
 
@@ -136,27 +139,27 @@ uint32_t TSCSIDisk::ExecuteCommand(uint16_t cmd, uint8_t* Buff, uint32_t& Len) {
     const uint8_t param = cmd >> 8;
     switch (command) {
     case kModeSense: {
-        const uint32_t rc = RunScsiCommand({0x1A, 0x00, param, 0x00, 0xFF, 0x00}, kModeSenseLength, Buff);
-        if (rc == kResultOk) Len = kModeSenseLength;
-        return rc;
+        const TDiskResult rc = RunScsiCommand({0x1A, 0x00, param, 0x00, 0xFF, 0x00}, kModeSenseLength, Buff, Len);
+        if (rc.ok()) Len = kModeSenseLength;
+        return Report(rc);
     }
     case kReadDefectData: {
-        const uint32_t rc =
-            RunScsiCommand({0x37, 0x00, param, 0, 0, 0, 0, 0xFF, 0xFF, 0x00}, kDefectDataLength, Buff);
-        if (rc == kResultOk) Len = kDefectDataLength;
-        return rc;
+        const TDiskResult rc =
+            RunScsiCommand({0x37, 0x00, param, 0, 0, 0, 0, 0xFF, 0xFF, 0x00}, kDefectDataLength, Buff, Len);
+        if (rc.ok()) Len = kDefectDataLength;
+        return Report(rc);
     }
     case kLogSense: {
         // The allocation length field holds 16 bits; never ask for more than it can say.
         const uint32_t length = std::min<uint32_t>(Len, 0xFFFF);
-        return RunScsiCommand({0x4D, 0x00, static_cast<uint8_t>(0x40 | param), 0, 0, 0, 0,
-                               static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 0x00},
-                              length, Buff);
+        return Report(RunScsiCommand({0x4D, 0x00, static_cast<uint8_t>(0x40 | param), 0, 0, 0, 0,
+                                      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 0x00},
+                                     length, Buff, Len));
     }
     case ata::kCmdVendorPower:
         return SeagateDisablePM();
     default:
-        return kResultOk;
+        return Report({});
     }
 }
 

@@ -37,7 +37,8 @@ private:
     void IdentifyAtaDrive(const uint8_t* id);
     void IdentifyScsiPaths(const std::array<uint8_t, kInquiryLength>& inquiry);
     void Demote();
-    uint32_t RunScsiCommand(const std::vector<uint8_t>& cdb, uint32_t dataLength, uint8_t* Buff);
+    TDiskResult RunScsiCommand(const std::vector<uint8_t>& cdb, uint32_t dataLength, uint8_t* Buff,
+                               uint32_t buffLength);
 };
 
 }  // namespace kv

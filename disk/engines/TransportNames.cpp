@@ -36,4 +36,10 @@ std::string DiskTypeTransportText(uint32_t diskType) {
     return it == kTexts.end() ? "unknown" : it->second;
 }
 
+std::string DiskTransportText(uint32_t diskType, uint32_t engineCode) {
+    if (diskType == dt::IdePassThrough && (engineCode == engine::Usb || engineCode == engine::FireWire))
+        return "none: the bridge answered neither INQUIRY nor any ATA command";
+    return DiskTypeTransportText(diskType);
+}
+
 }  // namespace kv

@@ -8,5 +8,8 @@ namespace kv {
 
 // "USB bridge, JMicron-style (0xDF)"; "unknown" for a code no engine gives.
 std::string DiskTypeTransportText(uint32_t diskType);
+// The same for a disk of the given engine: a USB or FireWire disk still at the
+// creation code 0x101 has a bridge that answered nothing, and is said so.
+std::string DiskTransportText(uint32_t diskType, uint32_t engineCode);
 
 }  // namespace kv

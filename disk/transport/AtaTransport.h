@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "disk/DiskResult.h"
 #include "platform/Device.h"
 
 namespace kv::ata {
@@ -44,9 +45,12 @@ inline constexpr uint32_t kSectorBytes = 512;
 inline constexpr uint8_t kCmdIdentify = 0xEC;
 inline constexpr uint8_t kCmdSmart = 0xB0;
 inline constexpr uint8_t kCmdVendorPower = 0xFB;
-// Written into the first data byte before IDENTIFY; still there afterwards
-// means the drive sent no identity.
+// Written into the reply before IDENTIFY; still there afterwards means the
+// drive sent no identity.
 inline constexpr uint8_t kIdentitySentinel = 0xCF;
+// Where it sits: the first data byte, but on the SCSI-miniport path byte 17,
+// past the 16 bytes of its reply area that also carry input parameters.
+inline constexpr size_t IdentitySentinelOffset(Transport t) { return t == Transport::Miniport ? 17 : 0; }
 
 // The transport a DiskType code uses; nullopt when the code has none.
 std::optional<Transport> TransportForDiskType(uint32_t diskType);
@@ -77,21 +81,21 @@ bool IsScsiWrapped(Transport t);
 // commands the miniport interface cannot carry (SET FEATURES, IDLE, ...).
 std::optional<uint32_t> MiniportControlCode(const TaskFile& tf);
 
-// Sends one command; data receives 512 bytes when dataIn. Returns the transport
-// error code: 0 success, the platform's code when the call failed, 1 when the
-// reply shows the command failed or the transport cannot carry the command
-// (then no platform call is made). Data is copied to the caller only on success.
+// Sends one command; data receives 512 bytes when dataIn. Returns the typed
+// result (as a code: 0 success, the platform's code when the call failed, 1
+// when the reply shows the command failed or the transport cannot carry the
+// command, in which case no platform call is made). Data is copied to the caller only on success.
 // tf receives the returned registers where the transport gives them.
 // An IDENTIFY (command 0xEC) gets the identity sentinel; the bus is rescanned
 // before IDENTIFY on the SMART-driver and SCSI-wrapped transports and before
 // every miniport command but the two SMART reads.
-uint32_t Send(platform::IDevice& dev, Transport t, TaskFile& tf, bool dataIn, uint8_t* data);
+TDiskResult Send(platform::IDevice& dev, Transport t, TaskFile& tf, bool dataIn, uint8_t* data);
 
 // Per-command functions (buffers of 512 bytes, written only on success).
-uint32_t Identify(platform::IDevice& dev, Transport t, uint8_t* buffer512);
-uint32_t SmartReadData(platform::IDevice& dev, Transport t, uint8_t* buffer512);
-uint32_t SmartReadThresholds(platform::IDevice& dev, Transport t, uint8_t* buffer512);
-uint32_t SmartEnable(platform::IDevice& dev, Transport t);
-uint32_t SmartDisable(platform::IDevice& dev, Transport t);
+TDiskResult Identify(platform::IDevice& dev, Transport t, uint8_t* buffer512);
+TDiskResult SmartReadData(platform::IDevice& dev, Transport t, uint8_t* buffer512);
+TDiskResult SmartReadThresholds(platform::IDevice& dev, Transport t, uint8_t* buffer512);
+TDiskResult SmartEnable(platform::IDevice& dev, Transport t);
+TDiskResult SmartDisable(platform::IDevice& dev, Transport t);
 
 }  // namespace kv::ata

@@ -30,7 +30,7 @@ bool ModelLooksPrintable(const uint8_t* identity) {
 
 }  // namespace
 
-uint32_t SendDirect(platform::IDevice& dev, Transport t, TaskFile& tf, bool dataIn, uint8_t* buffer512) {
+TDiskResult SendDirect(platform::IDevice& dev, Transport t, TaskFile& tf, bool dataIn, uint8_t* buffer512) {
     platform::AtaRequest req;
     req.registers[0] = tf.Features;
     req.registers[1] = tf.SectorCount;
@@ -45,13 +45,13 @@ uint32_t SendDirect(platform::IDevice& dev, Transport t, TaskFile& tf, bool data
     req.dataLength = dataIn ? kSectorBytes : 0;
     if (t == Transport::Miniport) {
         const std::optional<uint32_t> code = MiniportControlCode(tf);
-        if (!code) return 1;
+        if (!code) return TDiskResult::Of(TResultKind::NotCarried);
         req.miniportControlCode = *code;
     }
     const uint8_t command = tf.Command;
 
     const platform::AtaReply reply = dev.ata(PathOf(t), req);
-    if (reply.error != 0) return reply.error;
+    if (reply.error != 0) return TDiskResult::Platform(reply.error);
     if (reply.registersValid) {
         tf.Features = reply.registers[0];
         tf.SectorCount = reply.registers[1];
@@ -64,19 +64,20 @@ uint32_t SendDirect(platform::IDevice& dev, Transport t, TaskFile& tf, bool data
 
     switch (t) {
     case Transport::AtaPassThrough:
-        if (reply.dataTransferred < req.dataLength) return 1;
+        if (reply.dataTransferred < req.dataLength) return TDiskResult::Of(TResultKind::NoData);
         [[fallthrough]];
     case Transport::IdePassThrough:
         if (command == kCmdVendorPower && reply.registersValid && (reply.registers[kStatusRegister] & kStatusError))
-            return 1;
-        return 0;
+            return TDiskResult::Of(TResultKind::DriveRefused);
+        return {};
     case Transport::SmartDriver:
-        if (command == kCmdIdentify && dataIn && !ModelLooksPrintable(buffer512)) return 1;
-        return 0;
+        if (command == kCmdIdentify && dataIn && !ModelLooksPrintable(buffer512))
+            return TDiskResult::Of(TResultKind::NoData);
+        return {};
     case Transport::Miniport:
-        return reply.miniportReturnCode == 0 ? 0 : 1;
+        return reply.miniportReturnCode == 0 ? TDiskResult{} : TDiskResult::Of(TResultKind::DriveRefused);
     default:
-        return 1;
+        return TDiskResult::Of(TResultKind::NotCarried);
     }
 }
 

@@ -47,15 +47,18 @@ CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, plat
     return r;
 }
 
-uint32_t PackResult(const CommandResult& r) {
-    if (r.outcome == Outcome::Success) return 0;
-    if (r.outcome == Outcome::TimedOut) return kResultScsiTimeout;
+uint32_t PackResult(const CommandResult& r) { return TypedResult(r).Code(); }
+
+TDiskResult TypedResult(const CommandResult& r) {
+    if (r.outcome == Outcome::Success) return {};
+    if (r.outcome == Outcome::TimedOut) return TDiskResult::Of(TResultKind::ScsiNoSense);
+    if (r.outcome == Outcome::Failed) return TDiskResult::Of(TResultKind::ScsiNoSense, r.platformError);
     uint32_t packed = 0;
     if (IsDescriptorFormat(r.sense))
         packed = (uint32_t(r.sense[1] & 0x0F) << 16) | (uint32_t(r.sense[2]) << 8) | r.sense[3];
     else if (IsFixedFormat(r.sense))
         packed = (uint32_t(r.sense[2] & 0x0F) << 16) | (uint32_t(r.sense[12]) << 8) | r.sense[13];
-    return packed == 0 ? kResultScsiTimeout : packed;
+    return packed == 0 ? TDiskResult::Of(TResultKind::ScsiNoSense) : TDiskResult::Of(TResultKind::ScsiSense, packed);
 }
 
 std::vector<uint8_t> InquiryCdb(uint8_t allocationLength) { return {0x12, 0x00, 0x00, 0x00, allocationLength, 0x00}; }
@@ -79,8 +82,8 @@ bool ReadCapacity10(platform::IDevice& dev, uint32_t& lastLba, uint32_t& blockLe
     return true;
 }
 
-uint32_t StartStopUnit(platform::IDevice& dev, bool start) {
-    return PackResult(Send(dev, StartStopUnitCdb(start), platform::DataDirection::None, nullptr, 0, 10));
+TDiskResult StartStopUnit(platform::IDevice& dev, bool start) {
+    return TypedResult(Send(dev, StartStopUnitCdb(start), platform::DataDirection::None, nullptr, 0, 10));
 }
 
 }  // namespace kv::scsi

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "disk/DiskResult.h"
 #include "platform/Device.h"
 
 namespace kv::scsi {
@@ -29,6 +30,9 @@ CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, plat
 // otherwise sense key << 16 | additional sense code << 8 | qualifier, read
 // from the fixed (bytes 2, 12, 13) or descriptor (bytes 1, 2, 3) layout.
 uint32_t PackResult(const CommandResult& r);
+// The same result with its kind: a failed pass-through call keeps the
+// platform's error (its code is still 0xFFFFFFFF), sense keeps its fields.
+TDiskResult TypedResult(const CommandResult& r);
 
 // Command blocks.
 std::vector<uint8_t> InquiryCdb(uint8_t allocationLength);  // 96 or 38 bytes
@@ -38,6 +42,6 @@ std::vector<uint8_t> StartStopUnitCdb(bool start);
 bool Inquiry(platform::IDevice& dev, uint8_t* buffer, uint8_t length);
 // Last logical block address and block length.
 bool ReadCapacity10(platform::IDevice& dev, uint32_t& lastLba, uint32_t& blockLength);
-uint32_t StartStopUnit(platform::IDevice& dev, bool start);
+TDiskResult StartStopUnit(platform::IDevice& dev, bool start);
 
 }  // namespace kv::scsi

@@ -77,7 +77,7 @@ WrappedCommand BuildWrappedCommand(Transport t, const TaskFile& tf, bool dataIn,
 
 namespace detail {
 
-uint32_t SendWrapped(platform::IDevice& dev, Transport t, const TaskFile& tf, bool dataIn, uint8_t* buffer512) {
+TDiskResult SendWrapped(platform::IDevice& dev, Transport t, const TaskFile& tf, bool dataIn, uint8_t* buffer512) {
     const uint32_t dataLength = dataIn ? kSectorBytes : 0;
     const WrappedCommand w = BuildWrappedCommand(t, tf, dataIn, dataLength);
     uint8_t sense[32] = {};
@@ -91,15 +91,16 @@ uint32_t SendWrapped(platform::IDevice& dev, Transport t, const TaskFile& tf, bo
     req.senseLength = w.senseLength;
     req.timeoutSeconds = w.timeoutSeconds;
     const platform::ScsiReply reply = dev.scsi(req);
-    if (reply.error != 0) return reply.error;
+    if (reply.error != 0) return TDiskResult::Platform(reply.error);
     // A CHECK CONDITION is never success, even when the target sent no sense.
-    if (reply.scsiStatus == kStatusCheckCondition) return 1;
+    if (reply.scsiStatus == kStatusCheckCondition) return TDiskResult::Of(TResultKind::DriveRefused);
     bool ok;
     if (t == Transport::Sat12 || !dataIn)
         ok = sense[0] == 0;
     else
         ok = reply.dataTransferred >= dataLength;
-    return ok ? 0 : 1;
+    if (ok) return {};
+    return TDiskResult::Of(dataIn ? TResultKind::NoData : TResultKind::DriveRefused);
 }
 
 }  // namespace detail

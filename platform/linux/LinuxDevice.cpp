@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,12 +63,13 @@ public:
             return rc == 0 && transferred < length ? static_cast<uint32_t>(EIO) : rc;
         }
         // Cover the request with whole logical blocks in an aligned bounce buffer.
-        const uint64_t start = static_cast<uint64_t>(pos) / logicalBlock_ * logicalBlock_;
-        const uint64_t end = (static_cast<uint64_t>(pos) + length + logicalBlock_ - 1) / logicalBlock_ * logicalBlock_;
-        AlignedBuffer bounce(end - start);
+        const Span span = Covering(pos, length);
+        if (!span.fits()) return kErrorInvalid;
+        AlignedBuffer bounce(span.length);
         uint32_t got = 0;
-        const uint32_t rc = PreadAll(bounce.data(), static_cast<int64_t>(start), static_cast<uint32_t>(end - start), got);
-        const uint64_t skip = static_cast<uint64_t>(pos) - start;
+        const uint32_t rc =
+            PreadAll(bounce.data(), static_cast<int64_t>(span.start), static_cast<uint32_t>(span.length), got);
+        const uint64_t skip = static_cast<uint64_t>(pos) - span.start;
         const uint64_t usable = got > skip ? std::min<uint64_t>(got - skip, length) : 0;
         std::memcpy(buffer, bounce.data() + skip, usable);
         transferred = static_cast<uint32_t>(usable);
@@ -80,34 +82,53 @@ public:
             pos = -1;
             return kErrorInvalid;
         }
-        // Partial sectors would need a read-modify-write; nobody asks for one.
-        if (pos % logicalBlock_ != 0 || length % logicalBlock_ != 0) return kErrorInvalid;
+        if (length == 0) return 0;
+        const Span span = Covering(pos, length);
+        if (!span.fits()) return kErrorInvalid;
         const void* src = buffer;
         AlignedBuffer bounce;
-        if (!IsAligned(buffer)) {
+        if (span.start != static_cast<uint64_t>(pos) || span.length != length) {
+            // Part of a logical block: the device takes only whole ones, so the
+            // bytes around the range are read first and written back unchanged.
+            bounce = AlignedBuffer(span.length);
+            const uint64_t tail = span.start + span.length - logicalBlock_;
+            const bool partialHead = span.start != static_cast<uint64_t>(pos);
+            const bool partialTail = tail + logicalBlock_ != static_cast<uint64_t>(pos) + length;
+            if (partialHead)
+                if (const uint32_t rc = ReadExactly(bounce.data(), span.start, logicalBlock_)) return rc;
+            if (partialTail && !(partialHead && tail == span.start))
+                if (const uint32_t rc = ReadExactly(bounce.data() + (tail - span.start), tail, logicalBlock_)) return rc;
+            std::memcpy(bounce.data() + (static_cast<uint64_t>(pos) - span.start), buffer, length);
+            src = bounce.data();
+        } else if (!IsAligned(buffer)) {
             bounce = AlignedBuffer(length);
             std::memcpy(bounce.data(), buffer, length);
             src = bounce.data();
         }
-        while (transferred < length) {
-            const ssize_t n = ::pwrite(fd_, static_cast<const uint8_t*>(src) + transferred, length - transferred,
-                                       pos + transferred);
+        uint64_t written = 0;
+        while (written < span.length) {
+            const ssize_t n = ::pwrite(fd_, static_cast<const uint8_t*>(src) + written, span.length - written,
+                                       static_cast<off_t>(span.start + written));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return static_cast<uint32_t>(errno);
             }
             if (n == 0) return static_cast<uint32_t>(ENOSPC);
-            transferred += static_cast<uint32_t>(n);
+            written += static_cast<uint64_t>(n);
         }
+        transferred = length;
         return 0;
     }
 
+    // The drive checks whole logical blocks: those that hold the range.
     uint32_t verify(int64_t offset, uint32_t length) override {
-        if (offset < 0 || offset % logicalBlock_ != 0 || length % logicalBlock_ != 0) return kErrorInvalid;
+        if (offset < 0) return kErrorInvalid;
         if (length == 0) return 0;
+        const Span span = Covering(offset, length);
+        if (!span.fits()) return kErrorInvalid;
         if (useScsiVerify_) {
-            const uint64_t lba = static_cast<uint64_t>(offset) / logicalBlock_;
-            const uint32_t count = length / logicalBlock_;
+            const uint64_t lba = span.start / logicalBlock_;
+            const uint64_t count = span.length / logicalBlock_;
             uint8_t cdb[16] = {0x8F};  // VERIFY (16), BYTCHK 0: the drive checks its media, no transfer
             for (int i = 0; i < 8; ++i) cdb[2 + i] = static_cast<uint8_t>(lba >> (56 - 8 * i));
             for (int i = 0; i < 4; ++i) cdb[10 + i] = static_cast<uint8_t>(count >> (24 - 8 * i));
@@ -127,11 +148,8 @@ public:
             }
             useScsiVerify_ = false;  // no SG_IO or no VERIFY: read instead, from now on
         }
-        if (scratch_.size() < length) scratch_ = AlignedBuffer(length);
-        uint32_t got = 0;
-        const uint32_t rc = PreadAll(scratch_.data(), offset, length, got);
-        if (rc == 0 && got < length) return static_cast<uint32_t>(EIO);
-        return rc;
+        if (scratch_.size() < span.length) scratch_ = AlignedBuffer(span.length);
+        return ReadExactly(scratch_.data(), span.start, span.length);
     }
 
     ScsiReply scsi(const ScsiRequest& request) override {
@@ -216,6 +234,25 @@ public:
     void rescanBus() override {}
 
 private:
+    // The whole logical blocks that hold length bytes from pos.
+    struct Span {
+        uint64_t start = 0;
+        uint64_t length = 0;
+        bool fits() const { return length <= UINT32_MAX; }  // one call carries at most 4 GiB
+    };
+    Span Covering(int64_t pos, uint32_t length) const {
+        const uint64_t first = static_cast<uint64_t>(pos) / logicalBlock_ * logicalBlock_;
+        const uint64_t end = (static_cast<uint64_t>(pos) + length + logicalBlock_ - 1) / logicalBlock_ * logicalBlock_;
+        return {first, end - first};
+    }
+
+    // Reads all of length bytes; the end of the device before that is a failure.
+    uint32_t ReadExactly(void* buffer, uint64_t pos, uint64_t length) {
+        uint32_t got = 0;
+        const uint32_t rc = PreadAll(buffer, static_cast<int64_t>(pos), static_cast<uint32_t>(length), got);
+        return rc == 0 && got < length ? static_cast<uint32_t>(EIO) : rc;
+    }
+
     static bool IsAligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % AlignedBuffer::kAlignment == 0; }
 
     bool Direct(const void* buffer, int64_t pos, uint32_t length) const {
@@ -261,13 +298,18 @@ private:
 }  // namespace
 
 std::unique_ptr<IDevice> OpenLinuxDevice(const std::string& path, const OpenOptions& options) {
-    const int excl = options.exclusive ? O_EXCL : 0;
-    int fd = ::open(path.c_str(), O_RDWR | O_DIRECT | O_CLOEXEC | excl);
+    // O_NONBLOCK: a removable drive without a medium (an empty card reader)
+    // opens, answers its commands and reports a length of 0; without it the
+    // open itself fails. It is cleared right after, so I/O waits as usual.
+    const int flags = O_DIRECT | O_CLOEXEC | O_NONBLOCK | (options.exclusive ? O_EXCL : 0);
+    int fd = ::open(path.c_str(), O_RDWR | flags);
     // A write-protected medium can still be read and verified.
-    if (fd < 0 && errno == EROFS && !options.exclusive) fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    if (fd < 0 && errno == EROFS && !options.exclusive) fd = ::open(path.c_str(), O_RDONLY | (flags & ~O_EXCL));
     // Files (images, fixtures) may live on a file system without O_DIRECT.
-    if (fd < 0 && errno == EINVAL) fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | excl);
+    if (fd < 0 && errno == EINVAL) fd = ::open(path.c_str(), O_RDWR | (flags & ~O_DIRECT));
     if (fd < 0) return MakeUnopenedDevice(static_cast<uint32_t>(errno));
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now != -1) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
     return std::make_unique<LinuxDevice>(fd, path);
 }
 

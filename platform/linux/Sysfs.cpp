@@ -76,6 +76,11 @@ std::vector<std::string> CompatibleIds(const fs::path& dir) {
     return {"SBP2\\" + dir.filename().string()};
 }
 
+// SCSI peripheral types the kernel's disk driver (sd) takes: direct access,
+// optical memory, reduced block commands (some USB and FireWire disks) and
+// host-managed zoned. CD/DVD drives, tapes and enclosures are not disks.
+bool IsScsiDiskType(const std::string& type) { return type == "0" || type == "7" || type == "14" || type == "20"; }
+
 bool IsDeviceNode(const fs::path& dir) {
     return IsPciDevice(dir) || IsUsbDevice(dir) || IsFireWireUnit(dir) || IsVirtioDevice(dir);
 }
@@ -141,7 +146,7 @@ std::vector<DiskDescriptor> ListDisks(const std::string& sysRoot, const std::str
         if (Exists(real / "partition")) continue;
 
         const fs::path deviceDir = isVirtual ? real : fs::weakly_canonical(real / "device", ec);
-        if (!isVirtual && Exists(deviceDir / "type") && ReadAttr(deviceDir / "type") != "0") continue;
+        if (!isVirtual && Exists(deviceDir / "type") && !IsScsiDiskType(ReadAttr(deviceDir / "type"))) continue;
         if (loop && ReadAttr(real / "size") == "0") continue;  // unattached loop device
 
         DiskDescriptor d;

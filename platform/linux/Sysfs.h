@@ -11,7 +11,7 @@ namespace kv::platform::linux_sysfs {
 
 // Every whole-disk block device under ROOT/block, in name order. Loop devices
 // only when asked; RAM disks, zram and other virtual devices never; nor SCSI
-// devices that are not direct-access disks (optical drives, tapes).
+// devices that the kernel's disk driver does not take (CD/DVD drives, tapes).
 std::vector<DiskDescriptor> ListDisks(const std::string& sysRoot, const std::string& devRoot,
                                       const ListOptions& options);
 

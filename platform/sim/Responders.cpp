@@ -50,14 +50,15 @@ constexpr AtaKind kAtaKinds[] = {
 
 }  // namespace
 
-std::unique_ptr<IResponder> MakeResponder(const SimDiskConfig& config) {
+std::unique_ptr<IResponder> MakeResponder(const SimDiskConfig& config, std::string& why) {
     const std::string& kind = config.kind;
     if (kind == "generic") return std::make_unique<FixedErrorResponder>(config.descriptor.path, kErrorNotSupported);
     if (kind == "timeout") return std::make_unique<FixedErrorResponder>(config.descriptor.path, kErrorTimeout);
     if (kind == "scsi") return MakeScsiDiskResponder(config);
     if (kind == "card-reader") return MakeCardReaderResponder(config);
     for (const auto& k : kAtaKinds)
-        if (kind == k.kind) return MakeAtaDriveResponder(config, k.wrapping, k.directPaths);
+        if (kind == k.kind) return MakeAtaDriveResponder(config, k.wrapping, k.directPaths, why);
+    why = "unknown kind '" + kind + "'";
     return nullptr;
 }
 

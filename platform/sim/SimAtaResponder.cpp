@@ -178,6 +178,7 @@ public:
           inquiry_(InquiryFromConfig(config, DefaultInquiry(wrapping, drive_))) {}
 
     bool usable() const { return drive_.error().empty(); }
+    const std::string& error() const { return drive_.error(); }
 
     ScsiReply scsi(SimMedia& media, const ScsiRequest& r) override {
         if (!r.cdb || r.cdbLength == 0) return InvalidOpcode(r);
@@ -249,9 +250,12 @@ private:
 }  // namespace
 
 std::unique_ptr<IResponder> MakeAtaDriveResponder(const SimDiskConfig& config, AtaWrapping wrapping,
-                                                  const char* directDefault) {
+                                                  const char* directDefault, std::string& why) {
     auto r = std::make_unique<AtaDriveResponder>(config, wrapping, directDefault);
-    if (!r->usable()) return nullptr;
+    if (!r->usable()) {
+        why = r->error();
+        return nullptr;
+    }
     return r;
 }
 

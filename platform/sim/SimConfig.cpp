@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
 #include <sstream>
 
 namespace kv::platform::sim {
@@ -36,7 +39,41 @@ bool ParseU64(const std::string& s, uint64_t& v) {
     return ec == std::errc() && p == s.data() + s.size() && !s.empty();
 }
 
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// Why the file is no description of drives: a line that is neither blank, a
+// comment, a [section] nor key = value, or a section named twice (the INI
+// reader would merge the two into one drive). Empty when it is one.
+std::string IniShapeError(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::set<std::string> sections;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string t = Trim(line);
+        if (t.find('\0') != std::string::npos) return "line " + std::to_string(number) + " is not text";
+        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+        if (t.front() == '[' && t.back() == ']') {
+            const std::string name = Lower(Trim(t.substr(1, t.size() - 2)));
+            if (!sections.insert(name).second) return "section [" + Trim(t.substr(1, t.size() - 2)) + "] appears twice";
+            continue;
+        }
+        if (t.find('=') == std::string::npos || t[0] == '=')
+            return "line " + std::to_string(number) + " is neither [section] nor key = value";
+    }
+    return {};
+}
+
 }  // namespace
+
+std::optional<bool> ParseYesNo(const std::string& text) {
+    const std::string v = Lower(Trim(text));
+    if (v == "yes" || v == "true" || v == "on" || v == "1") return true;
+    if (v == "no" || v == "false" || v == "off" || v == "0") return false;
+    return std::nullopt;
+}
 
 std::optional<std::vector<LbaRange>> ParseRanges(const std::string& text, bool withMicros) {
     std::vector<LbaRange> out;
@@ -66,6 +103,10 @@ std::optional<std::vector<LbaRange>> ParseRanges(const std::string& text, bool w
 
 SimFile LoadSimFile(const std::string& path) {
     SimFile file;
+    if (const std::string shape = IniShapeError(path); !shape.empty()) {
+        file.error = path + " is not a simulated drives file: " + shape;
+        return file;
+    }
     IniFile ini(path);
     if (!ini.loaded()) {
         file.error = "cannot read the simulated drives file " + path;
@@ -108,6 +149,19 @@ SimFile LoadSimFile(const std::string& path) {
             return fail("bad sector_size"), file;
         d.sectorSize = static_cast<uint32_t>(v);
         if (!ParseU64(get("sectors", "0"), d.sectors)) return fail("bad sectors"), file;
+        // Byte offsets are signed 64-bit numbers: the medium must fit in them.
+        if (d.sectors > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / d.sectorSize)
+            return fail("sectors x sector_size is more bytes than a 64-bit offset reaches"), file;
+        for (auto [key, flag] : {std::pair{"no_length", &d.noLength}, std::pair{"unopenable", &d.unopenable}}) {
+            const auto value = ParseYesNo(get(key, "no"));
+            if (!value) return fail(std::string("bad '") + key + "' value (yes or no)"), file;
+            *flag = *value;
+        }
+        if (d.values.count("removable") && !ParseYesNo(d.values["removable"]))
+            return fail("bad 'removable' value (yes or no)"), file;
+        for (const auto& other : file.disks)
+            if (other.descriptor.path == d.descriptor.path)
+                return fail("path " + d.descriptor.path + " is also the path of [" + other.section + "]"), file;
         const std::string image = get("image", "");
         if (!image.empty()) d.image = (fs::path(image).is_absolute() ? fs::path(image) : base / image).string();
         auto bad = ParseRanges(get("bad", ""), false);

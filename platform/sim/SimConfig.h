@@ -28,6 +28,8 @@ struct SimDiskConfig {
     std::vector<LbaRange> bad;   // sorted by first
     std::vector<LbaRange> slow;  // sorted by first
     std::string kind = "generic";  // command personality
+    bool noLength = false;       // no medium: the platform answers a length of 0
+    bool unopenable = false;     // the device cannot be opened
     std::map<std::string, std::string> values;  // every key of the section, for the personalities
 };
 
@@ -37,6 +39,9 @@ struct SimFile {
 };
 
 SimFile LoadSimFile(const std::string& path);
+
+// yes/no, true/false, on/off, 1/0 in any letter case; nullopt for anything else.
+std::optional<bool> ParseYesNo(const std::string& text);
 
 // "100, 200-210" and "300-310:20000" forms.
 std::optional<std::vector<LbaRange>> ParseRanges(const std::string& text, bool withMicros);

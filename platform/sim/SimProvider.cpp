@@ -53,12 +53,12 @@ SimMedia::~SimMedia() = default;
 uint32_t SimMedia::Check(uint64_t offset, uint32_t length) {
     ++accesses_;
     if (!ready()) return error_;
-    if (offset % config_.sectorSize != 0 || length % config_.sectorSize != 0) return kErrorInvalid;
+    if (length == 0) return 0;
+    // Any byte range is taken, as the kernel's block layer takes it: the
+    // sectors that hold the range are the ones touched.
     const uint64_t first = offset / config_.sectorSize;
-    const uint64_t count = length / config_.sectorSize;
-    if (count == 0) return 0;
-    if (first + count > config_.sectors) return kErrorIo;  // past the end, as a drive answers
-    const uint64_t last = first + count - 1;
+    const uint64_t last = (offset + length - 1) / config_.sectorSize;
+    if (last >= config_.sectors) return kErrorIo;  // past the end, as a drive answers
     uint32_t micros = 0;
     for (const auto& r : config_.slow)
         if (r.first <= last && r.last >= first) micros = std::max(micros, r.micros);
@@ -111,8 +111,8 @@ public:
     bool isOpen() const override { return true; }
     uint32_t openError() const override { return 0; }
     uint32_t lengthBytes(uint64_t& bytes) override {
-        if (media_->config().values.count("no_length")) return kErrorNotSupported;
-        bytes = media_->lengthBytes();
+        // No medium: the kernel answers a length of 0.
+        bytes = media_->config().noLength ? 0 : media_->lengthBytes();
         return 0;
     }
     uint32_t deviceNumber(int32_t&) override { return kErrorNotSupported; }
@@ -151,8 +151,11 @@ SimProvider::SimProvider(const std::string& simFile) {
     SimFile f = LoadSimFile(simFile);
     error_ = f.error;
     disks_ = std::move(f.disks);
-    for (const auto& d : disks_)
-        if (!MakeResponder(d)) error_ = "[" + d.section + "]: unknown kind '" + d.kind + "'";
+    for (const auto& d : disks_) {
+        std::string why;
+        if (!MakeResponder(d, why) && error_.empty()) error_ = "[" + d.section + "]: " + why;
+    }
+    if (!error_.empty()) disks_.clear();
 }
 
 std::vector<DiskDescriptor> SimProvider::listDisks(const ListOptions&) {
@@ -164,10 +167,11 @@ std::vector<DiskDescriptor> SimProvider::listDisks(const ListOptions&) {
 std::unique_ptr<IDevice> SimProvider::open(const std::string& path, const OpenOptions&) {
     for (const auto& d : disks_) {
         if (d.descriptor.path != path) continue;
-        if (d.values.count("unopenable")) return MakeUnopenedDevice(kErrorNotFound);
+        if (d.unopenable) return MakeUnopenedDevice(kErrorNotFound);
         auto media = std::make_shared<SimMedia>(d);
         if (!media->ready()) return MakeUnopenedDevice(media->error());
-        auto responder = MakeResponder(d);
+        std::string why;
+        auto responder = MakeResponder(d, why);
         if (!responder) return MakeUnopenedDevice(kErrorNotSupported);
         return std::make_unique<SimDevice>(std::move(media), std::move(responder));
     }

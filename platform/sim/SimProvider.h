@@ -21,8 +21,9 @@ public:
     virtual AtaReply ata(SimMedia& media, AtaPath path, AtaRequest& request) = 0;
 };
 
-// Personality for a kind; nullptr for an unknown kind.
-std::unique_ptr<IResponder> MakeResponder(const SimDiskConfig& config);
+// Personality for a kind; nullptr, with the reason in `why`, when the kind is
+// unknown or its description unusable.
+std::unique_ptr<IResponder> MakeResponder(const SimDiskConfig& config, std::string& why);
 
 // The medium of one simulated drive: the image, the bad and the slow sectors.
 class SimMedia {

@@ -13,8 +13,9 @@ enum class AtaWrapping : uint8_t { None, Sat, Cypress, JMicron, Sunplus, Prolifi
 
 // An ATA drive behind a SCSI front that understands one wrapping, reachable
 // also through the direct ATA paths of its ata_paths key (default: directDefault).
+// nullptr, with the reason in `why`, when the drive's description is unusable.
 std::unique_ptr<IResponder> MakeAtaDriveResponder(const SimDiskConfig& config, AtaWrapping wrapping,
-                                                  const char* directDefault);
+                                                  const char* directDefault, std::string& why);
 // A SCSI or SAS disk with mode pages, log pages and defect lists.
 std::unique_ptr<IResponder> MakeScsiDiskResponder(const SimDiskConfig& config);
 // A card reader or memory stick: removable medium, answers only plain SCSI.

@@ -12,8 +12,6 @@ void PutText(std::vector<uint8_t>& out, size_t at, size_t width, const std::stri
     for (size_t i = 0; i < width; ++i) out[at + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
 }
 
-bool Yes(const std::string& v) { return v == "1" || v == "yes" || v == "YES" || v == "true"; }
-
 }  // namespace
 
 std::string ConfigValue(const SimDiskConfig& config, const char* key, const std::string& fallback) {
@@ -47,7 +45,7 @@ InquiryData InquiryFromConfig(const SimDiskConfig& c, InquiryData d) {
     d.version = static_cast<uint8_t>(std::strtoul(ConfigValue(c, "inquiry_version", std::to_string(d.version)).c_str(), nullptr, 0));
     d.versionDescriptor = static_cast<uint16_t>(
         std::strtoul(ConfigValue(c, "version_descriptor", std::to_string(d.versionDescriptor)).c_str(), nullptr, 0));
-    d.removable = Yes(ConfigValue(c, "removable", d.removable ? "yes" : "no"));
+    d.removable = ParseYesNo(ConfigValue(c, "removable", d.removable ? "yes" : "no")).value_or(false);
     return d;
 }
 

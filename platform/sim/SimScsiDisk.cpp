@@ -170,7 +170,7 @@ public:
         if (!r.cdb || r.cdbLength == 0) return InvalidOpcode(r);
         RecordCommand(config_.descriptor.path, {"scsi", Bytes(r.cdb, r.cdb + r.cdbLength)});
         // An empty slot: the platform knows no length and the reader reports no medium.
-        const bool medium = !media.config().values.count("no_length");
+        const bool medium = !media.config().noLength;
         if (auto common = AnswerCommon(r, inquiry_, media.config(), medium)) return *common;
         return InvalidOpcode(r);
     }

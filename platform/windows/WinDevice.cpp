@@ -157,6 +157,7 @@ public:
                                                  request.dataLength, request.sense ? request.senseLength : 0,
                                                  request.timeoutSeconds);
         if (dataIn == wl::ScsiDataIn::Out) std::memcpy(r.buffer.data() + r.dataOffset, request.data, request.dataLength);
+        if (dataIn == wl::ScsiDataIn::In) wl::SeedReplyArea(r, request.data, request.dataLength);
         DWORD returned = 0;
         if (!Send(wl::kIoctlScsiPassThrough, r, returned)) {
             reply.error = GetLastError();  // ERROR_SEM_TIMEOUT is kErrorTimeout
@@ -166,7 +167,7 @@ public:
         if (request.sense && request.senseLength)
             std::memcpy(request.sense, r.buffer.data() + wl::ScsiSenseOffset(wl::kNativeAbi), request.senseLength);
         if (dataIn == wl::ScsiDataIn::In) {
-            reply.dataTransferred = CopyBack(r, returned, request.data, request.dataLength);
+            reply.dataTransferred = wl::CopyBackReply(r, returned, request.data, request.dataLength);
         } else if (dataIn == wl::ScsiDataIn::Out) {
             reply.dataTransferred = std::min(wl::ScsiDataTransferLength(wl::kNativeAbi, r.buffer), request.dataLength);
         }
@@ -201,6 +202,7 @@ public:
                 code = wl::kIoctlScsiMiniport;
                 break;
         }
+        if (dataIn) wl::SeedReplyArea(r, request.data, dataLength);
         DWORD returned = 0;
         if (!Send(code, r, returned)) {
             reply.error = GetLastError();
@@ -216,7 +218,7 @@ public:
             reply.miniportReturnCode = wl::MiniportReturnCode(r.buffer);
         }
         if (reply.registersValid) std::memcpy(request.registers, reply.registers, sizeof reply.registers);
-        reply.dataTransferred = CopyBack(r, returned, request.data, dataLength);
+        reply.dataTransferred = wl::CopyBackReply(r, returned, request.data, dataLength);
         return reply;
     }
 
@@ -247,14 +249,6 @@ private:
     // The one buffer goes in and comes back in place.
     bool Send(uint32_t code, wl::Request& r, DWORD& returned) {
         return Control(code, r.buffer.data(), r.inputSize, r.buffer.data(), r.outputSize, returned);
-    }
-
-    // Only the data bytes the driver returned reach the caller, so whatever the
-    // caller left in the rest of its buffer (the identity sentinel) stays.
-    static uint32_t CopyBack(const wl::Request& r, DWORD returned, uint8_t* data, uint32_t dataLength) {
-        const uint32_t n = returned > r.dataOffset ? std::min<uint32_t>(returned - r.dataOffset, dataLength) : 0;
-        if (n) std::memcpy(data, r.buffer.data() + r.dataOffset, n);
-        return n;
     }
 
     HANDLE handle_;

@@ -130,11 +130,16 @@ TEST_F(DriveCommands, SmartAttributeList) {
 }
 
 TEST_F(DriveCommands, SmartOnADiskWithoutAtaTransportFails) {
-    for (const char* path : {"sim:sas", "sim:nvme"}) {
-        const Outcome r = Call(RunSmart, {path, "--raw"});
-        EXPECT_EQ(r.code, 1) << path;
-        EXPECT_NE(r.err.find("SMART READ DATA failed"), std::string::npos) << r.err;
-    }
+    const Outcome nvme = Call(RunSmart, {"sim:nvme", "--raw"});
+    EXPECT_EQ(nvme.code, 1);
+    EXPECT_NE(nvme.err.find("SMART READ DATA failed: this disk has no transport that carries the command"),
+              std::string::npos)
+        << nvme.err;
+    // A SCSI disk's health is in its log pages; no ATA SMART is asked of it.
+    const Outcome sas = Call(RunSmart, {"sim:sas", "--raw"});
+    EXPECT_EQ(sas.code, 1);
+    EXPECT_NE(sas.err.find("sim:sas is a SCSI disk: its health comes from SCSI log pages"), std::string::npos)
+        << sas.err;
 }
 
 TEST_F(DriveCommands, FeaturesSendTheirWords) {
@@ -178,7 +183,8 @@ TEST_F(DriveCommands, FeatureFailuresAreReported) {
     // A disk whose transport cannot carry SET FEATURES.
     const Outcome sas = Call(RunFeatures, {"sim:sas", "--apm", "1"});
     EXPECT_EQ(sas.code, 1);
-    EXPECT_NE(sas.err.find("code 1"), std::string::npos);
+    EXPECT_NE(sas.err.find("this disk has no transport that carries the command (code 0x1)"), std::string::npos)
+        << sas.err;
     // START STOP UNIT reaches the SCSI disk.
     EXPECT_EQ(Call(RunFeatures, {"sim:sas", "--spindown"}).code, 0);
 }

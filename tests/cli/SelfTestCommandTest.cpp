@@ -16,7 +16,9 @@ const std::string kDrives =
     "[sat]\npath = sim:sat\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " + Blob("ST320410A--3.39") + "\n" +
     "[fail]\npath = sim:fail\nbus = IDE\nkind = ata\nsectors = 64\nata_fail = B0:D4\nata_data = " +
     Blob("ST320410A--3.39") + "\n" +
-    "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n";
+    "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n"
+    // The captured drive offers no conveyance test; this made-up one does (SMART byte 367 = 0x7B).
+    "[made]\npath = sim:made\nbus = SCS\nkind = sat\nsectors = 64\noffline_capability = 0x7B\n";
 
 struct Outcome {
     int code;
@@ -46,22 +48,23 @@ protected:
 
 TEST_F(SelfTestCommand, SendsSmartExecuteOfflineWithTheSubcommand) {
     struct Case {
+        const char* path;
         const char* word;
         uint8_t subcommand;
         const char* printed;
     };
     const Case cases[] = {
-        {"short", 1, "short self-test: started"},
-        {"extended", 2, "extended self-test: started"},
-        {"conveyance", 3, "conveyance self-test: started"},
-        {"abort", 127, "self-test abort: done"},
+        {"sim:sat", "short", 1, "short self-test: started"},
+        {"sim:sat", "extended", 2, "extended self-test: started"},
+        {"sim:made", "conveyance", 3, "conveyance self-test: started"},
+        {"sim:sat", "abort", 127, "self-test abort: done"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        const Outcome r = Call({"sim:sat", c.word});
+        const Outcome r = Call({c.path, c.word});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, std::string(c.printed) + "\n");
-        const auto ata = test::AtaCommands("sim:sat");
+        const auto ata = test::AtaCommands(c.path);
         ASSERT_FALSE(ata.empty());
         EXPECT_EQ(ata.back().carrier, "sat12");
         // Features D4, Sector Count 0, LBA Low the subcommand, LBA Mid/High 4F C2, Command B0.
@@ -79,11 +82,10 @@ TEST_F(SelfTestCommand, FailuresAreReportedWithTheirCause) {
                                platform::ErrorText(platform::kErrorIo)),
               std::string::npos)
         << aborted.err;
-    // A SCSI disk has no ATA transport to carry the command.
+    // A SCSI disk reports no ATA self-tests: refused before anything is sent.
     const Outcome scsi = Call({"sim:sas", "extended"});
     EXPECT_EQ(scsi.code, 1);
-    EXPECT_NE(scsi.err.find("extended self-test failed on sim:sas: the disk's transport cannot carry"),
-              std::string::npos)
+    EXPECT_NE(scsi.err.find("selftest: sim:sas reports no extended self-test; nothing was sent"), std::string::npos)
         << scsi.err;
     EXPECT_TRUE(test::AtaCommands("sim:sas").empty());
     const Outcome missing = Call({"sim:none", "short"});

@@ -20,7 +20,8 @@ using test::Journal;
 using test::ScsiOpcodes;
 using Regs = std::vector<uint8_t>;
 
-const std::string kSt = "ata_data = " + Blob("ST320410A--3.39") + "\n";
+// Every drive has a medium: a disk of no length ends its identification before any ATA probe.
+const std::string kSt = "sectors = 64\nata_data = " + Blob("ST320410A--3.39") + "\n";
 const std::string kSas = "controller = PCI\\CC_010700\n";
 
 // One drive of each ATA-carrying DiskType, with the carrier its commands arrive through.

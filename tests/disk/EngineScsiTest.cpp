@@ -2,6 +2,7 @@
 // through ExecuteCommand, INQUIRY as identity, START STOP UNIT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -48,9 +49,9 @@ TEST_F(ScsiEngine, CommandBlocksAndLengths) {
         {"LOG SENSE temperature page", 0x0D4D, 512, {0x4D, 0, 0x4D, 0, 0, 0, 0, 0x02, 0x00, 0}, 512, 0x0D},
         {"LOG SENSE supported pages", 0x004D, 64, {0x4D, 0, 0x40, 0, 0, 0, 0, 0x00, 0x40, 0}, 64, 0x00},
         {"LOG SENSE informational exceptions", 0x2F4D, 300, {0x4D, 0, 0x6F, 0, 0, 0, 0, 0x01, 0x2C, 0}, 300, 0x2F},
-        {"MODE SENSE all pages", 0x3F15, 7, {0x1A, 0, 0x3F, 0, 0xFF, 0}, 512, 67},
-        {"MODE SENSE caching page", 0x0815, 0, {0x1A, 0, 0x08, 0, 0xFF, 0}, 512, 31},
-        {"READ DEFECT DATA grown list, block format", 0x0837, 0, {0x37, 0, 0x08, 0, 0, 0, 0, 0xFF, 0xFF, 0}, 65535, 0},
+        {"MODE SENSE all pages", 0x3F15, 600, {0x1A, 0, 0x3F, 0, 0xFF, 0}, 512, 67},
+        {"MODE SENSE caching page", 0x0815, 512, {0x1A, 0, 0x08, 0, 0xFF, 0}, 512, 31},
+        {"READ DEFECT DATA grown list, block format", 0x0837, 65535, {0x37, 0, 0x08, 0, 0, 0, 0, 0xFF, 0xFF, 0}, 65535, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,7 +71,7 @@ TEST_F(ScsiEngine, ReplyContents) {
     uint32_t len = 512;
     ASSERT_EQ(d->ExecuteCommand(0x0D4D, buf.data(), len), 0u);
     EXPECT_EQ(buf[9], 41);  // first parameter: current temperature
-    len = 0;
+    len = 65535;
     ASSERT_EQ(d->ExecuteCommand(0x1837, buf.data(), len), 0u);  // both lists, short block format
     EXPECT_EQ(buf[3], 5 * 4);                                 // list length: five LBAs
     EXPECT_EQ(Bytes(buf.begin() + 4, buf.begin() + 8), Bytes({0, 0, 0, 100}));
@@ -95,10 +96,36 @@ TEST_F(ScsiEngine, FailuresCarryPackedSenseAndLeaveBufferAndLength) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cmd);
         std::vector<uint8_t> buf(65535, 0xEE);
-        uint32_t len = 77;
+        uint32_t len = 65535;
         EXPECT_EQ(set_.Disk(c.path)->ExecuteCommand(c.cmd, buf.data(), len), c.result);
-        EXPECT_EQ(len, 77u);
+        EXPECT_EQ(len, 65535u);
         EXPECT_EQ(buf[0], 0xEE);
+    }
+}
+
+// A buffer shorter than the command's fixed reply is refused before anything is
+// sent; bytes past its end stay as they were.
+TEST_F(ScsiEngine, ShortBufferIsRefusedAndNeverOverrun) {
+    struct Case {
+        const char* what;
+        uint16_t cmd;
+        uint32_t len;
+    };
+    const Case cases[] = {
+        {"MODE SENSE into 511 bytes", 0x3F15, 511},
+        {"MODE SENSE into 0 bytes", 0x0815, 0},
+        {"READ DEFECT DATA into 65534 bytes", 0x0837, 65534},
+        {"READ DEFECT DATA into 512 bytes", 0x1837, 512},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = Journal("sim:sas").size();
+        std::vector<uint8_t> buf(c.len + 4096, 0xEE);
+        uint32_t len = c.len;
+        EXPECT_EQ(set_.Disk("sim:sas")->ExecuteCommand(c.cmd, buf.data(), len), platform::kErrorInvalid);
+        EXPECT_EQ(len, c.len);
+        EXPECT_EQ(Journal("sim:sas").size(), before);
+        EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](uint8_t b) { return b == 0xEE; }));
     }
 }
 

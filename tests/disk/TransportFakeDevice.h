@@ -21,7 +21,7 @@ public:
         uint32_t dataLength = 0;
         uint8_t senseLength = 0;
         uint32_t timeoutSeconds = 0;
-        uint8_t firstDataByte = 0;  // as the device found it
+        std::vector<uint8_t> dataAsFound;  // the data area as the device found it
     };
     struct AtaCall {
         platform::AtaPath path = platform::AtaPath::AtaPassThrough;
@@ -30,7 +30,7 @@ public:
         bool hasData = false;
         uint32_t dataLength = 0;
         uint32_t miniportControlCode = 0;
-        uint8_t firstDataByte = 0;
+        std::vector<uint8_t> dataAsFound;
     };
 
     // What the device answers; the default is "nothing happened".
@@ -62,7 +62,7 @@ public:
         c.dataLength = r.dataLength;
         c.senseLength = r.senseLength;
         c.timeoutSeconds = r.timeoutSeconds;
-        c.firstDataByte = r.data && r.dataLength ? r.data[0] : 0;
+        if (r.data) c.dataAsFound.assign(r.data, r.data + r.dataLength);
         scsiCalls.push_back(c);
         return onScsi(r);
     }
@@ -76,7 +76,7 @@ public:
         c.hasData = r.data != nullptr;
         c.dataLength = r.dataLength;
         c.miniportControlCode = r.miniportControlCode;
-        c.firstDataByte = r.data && r.dataLength ? r.data[0] : 0;
+        if (r.data) c.dataAsFound.assign(r.data, r.data + r.dataLength);
         ataCalls.push_back(c);
         return onAta(r);
     }

@@ -32,8 +32,8 @@ void AnswerCleanly(TransportFakeDevice& dev, bool answersData) {
     };
 }
 
-uint8_t FirstDataByteSeenByDevice(const TransportFakeDevice& dev) {
-    return dev.scsiCalls.empty() ? dev.ataCalls.at(0).firstDataByte : dev.scsiCalls.at(0).firstDataByte;
+const std::vector<uint8_t>& DataSeenByDevice(const TransportFakeDevice& dev) {
+    return dev.scsiCalls.empty() ? dev.ataCalls.at(0).dataAsFound : dev.scsiCalls.at(0).dataAsFound;
 }
 
 TEST(TransportSend, IdentitySentinelOnEveryTransport) {
@@ -45,7 +45,9 @@ TEST(TransportSend, IdentitySentinelOnEveryTransport) {
             AnswerCleanly(dev, false);
             std::vector<uint8_t> caller(512, 0x5A);
             EXPECT_EQ(Identify(dev, t, caller.data()), 1u);
-            EXPECT_EQ(FirstDataByteSeenByDevice(dev), kIdentitySentinel);
+            std::vector<uint8_t> seeded(512, 0);
+            seeded[IdentitySentinelOffset(t)] = kIdentitySentinel;
+            EXPECT_EQ(DataSeenByDevice(dev), seeded);
             EXPECT_EQ(caller, std::vector<uint8_t>(512, 0x5A));
         }
         {
@@ -76,7 +78,7 @@ TEST(TransportSend, SentinelOnlyForIdentify) {
         };
         uint8_t caller[512] = {};
         EXPECT_EQ(SmartReadData(dev, t, caller), 0u);
-        EXPECT_EQ(FirstDataByteSeenByDevice(dev), 0);
+        EXPECT_EQ(DataSeenByDevice(dev), std::vector<uint8_t>(512, 0));
         EXPECT_EQ(caller[0], 0xCF);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <numeric>
@@ -84,8 +85,6 @@ TEST_F(LoopDeviceIo, WritesLandExactlyAndNegativeOffsetWritesNothing) {
     EXPECT_NE(dev->write(pattern.data(), pos, 512, done), 0u);
     EXPECT_EQ(pos, -1);  // no valid position after a failed seek
     EXPECT_EQ(done, 0u);
-    int64_t odd = 100;
-    EXPECT_EQ(dev->write(pattern.data(), odd, 512, done), kErrorInvalid);
 
     dev.reset();
     const std::string after = test::ReadFile(image);
@@ -102,7 +101,7 @@ TEST_F(LoopDeviceIo, VerifyFallsBackToReadingWhereThereIsNoScsiLayer) {
     EXPECT_EQ(dev->verify(0, kImageBytes), 0u);
     EXPECT_EQ(dev->verify(512 * 100, 512 * 256), 0u);
     EXPECT_EQ(dev->verify(kImageBytes - 512, 1024), static_cast<uint32_t>(EIO));  // runs past the end
-    EXPECT_EQ(dev->verify(100, 512), kErrorInvalid);
+    EXPECT_EQ(dev->verify(-512, 512), kErrorInvalid);
     // A loop device carries no SCSI commands; the result is the platform's error, not a crash.
     uint8_t cdb[6] = {0x12, 0, 0, 0, 36, 0};
     uint8_t data[36] = {};
@@ -110,6 +109,62 @@ TEST_F(LoopDeviceIo, VerifyFallsBackToReadingWhereThereIsNoScsiLayer) {
     const ScsiReply r = dev->scsi({cdb, 6, DataDirection::In, data, 36, sense, 32, 3});
     EXPECT_NE(r.error, 0u);
 }
+
+// Byte ranges that do not start or end on a logical block, on devices with 512-
+// and 4096-byte logical blocks: writes change exactly their bytes (the rest of
+// each logical block is read and written back), reads bring exactly them and
+// verifies check the blocks that hold them.
+class PartialBlocks : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(PartialBlocks, WritesReadsAndVerifiesAgreeOnAnyByteRange) {
+    const unsigned logical = GetParam();
+    test::TempDir dir;
+    std::string original(kImageBytes, '\0');
+    for (uint32_t i = 0; i < kImageBytes; ++i) original[i] = static_cast<char>((i * 131 + i / 512) & 0xFF);
+    const std::string image = dir.Write("disk.img", original);
+    test::LoopDevice loop(image, logical);
+    KV_REQUIRE_LOOP(loop);
+    auto dev = OpenLinuxDevice(loop.path(), {});
+    ASSERT_TRUE(dev->isOpen()) << ErrorText(dev->openError());
+
+    struct Range {
+        int64_t offset;
+        uint32_t length;
+    };
+    const Range ranges[] = {
+        {100, 512},              // inside the first block
+        {512, 512},              // one 512-byte sector: part of a 4 KiB block
+        {4096 + 512, 1024},      // the middle of a 4 KiB block
+        {4096 * 3 - 512, 1024},  // across a 4 KiB boundary
+        {8192 * 2, 4096},        // whole blocks
+        {4096 * 5 + 7, 9000},    // partial head, whole middle, partial tail
+        {kImageBytes - 700, 700},  // up to the end of the device
+    };
+    std::string expected = original;
+    uint8_t fill = 0xC0;
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(std::to_string(r.offset) + " + " + std::to_string(r.length));
+        const std::vector<uint8_t> data(r.length, ++fill);
+        int64_t pos = r.offset;
+        uint32_t done = 0;
+        ASSERT_EQ(dev->write(data.data(), pos, r.length, done), 0u);
+        EXPECT_EQ(done, r.length);
+        std::fill_n(expected.begin() + r.offset, r.length, static_cast<char>(fill));
+
+        std::vector<uint8_t> back(r.length + 1);
+        pos = r.offset;
+        ASSERT_EQ(dev->read(back.data() + 1, pos, r.length, done), 0u);
+        EXPECT_EQ(std::vector<uint8_t>(back.begin() + 1, back.end()), data);
+        EXPECT_EQ(dev->verify(r.offset, r.length), 0u);
+    }
+    EXPECT_EQ(dev->verify(kImageBytes - 100, 200), static_cast<uint32_t>(EIO));  // runs past the end
+    dev.reset();
+    const std::string after = test::ReadFile(image);
+    ASSERT_EQ(after.size(), expected.size());
+    for (uint32_t i = 0; i < kImageBytes; ++i) ASSERT_EQ(after[i], expected[i]) << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(LogicalBlock, PartialBlocks, ::testing::Values(512u, 4096u));
 
 TEST_F(LoopDeviceIo, ExclusiveOpenRefusesADeviceInUse) {
     KV_REQUIRE_LOOP(loop);

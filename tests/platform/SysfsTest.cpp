@@ -128,6 +128,30 @@ TEST(Sysfs, FixtureTreeGivesWhatEnumerationNeeds) {
     EXPECT_EQ(Find(withLoop, "/dev/ram0"), nullptr);
 }
 
+// The kernel's disk driver takes four SCSI peripheral types; every other type
+// (CD/DVD, tape, enclosure, processor) is not a disk.
+TEST(Sysfs, ListsEveryPeripheralTypeTheDiskDriverTakes) {
+    const std::pair<const char*, bool> types[] = {{"0", true},   {"7", true},  {"14", true}, {"20", true},
+                                                  {"1", false},  {"5", false}, {"13", false}, {"3", false}};
+    test::TempDir dir;
+    FakeSysfs sys(dir);
+    sys.Dir("pci0000:00/0000:00:14.0", {{"class", "0x0c0330"}, {"vendor", "0x8086"}, {"device", "0xa36d"}});
+    std::vector<std::string> expected;
+    int n = 0;
+    for (const auto& [type, listed] : types) {
+        const std::string name = std::string("sd") + static_cast<char>('a' + n);
+        const auto scsi = sys.Dir("pci0000:00/0000:00:14.0/host" + std::to_string(n) + "/target" + std::to_string(n) +
+                                      ":0:0/" + std::to_string(n) + ":0:0:0",
+                                  {{"type", type}, {"vendor", "VENDOR"}, {"model", "MODEL"}});
+        sys.Block(scsi, name);
+        if (listed) expected.push_back("/dev/" + name);
+        ++n;
+    }
+    std::vector<std::string> paths;
+    for (const auto& d : linux_sysfs::ListDisks(sys.root(), "/dev", {})) paths.push_back(d.path);
+    EXPECT_EQ(paths, expected);
+}
+
 // This machine's own /sys: whatever it holds, nothing virtual is listed and
 // every entry is a device node with a bus code.
 TEST(Sysfs, RealTreeListsOnlyPhysicalDisks) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/transport/AtaTransport.h"
 #include "platform/windows/layout/PassThroughLayout.h"
 
 namespace wl = kv::platform::winlayout;
@@ -191,6 +192,66 @@ TEST(WinLayoutReply, ShortBuffersReadAsZero) {
     for (uint8_t r : regs) EXPECT_EQ(r, 0);
     EXPECT_EQ(wl::MiniportReturnCode(std::vector<uint8_t>(22, 0xFF)), 0u);
     EXPECT_EQ(wl::ScsiStatus({}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The identity sentinel travels through the request buffer: seeded where the
+// driver writes its reply, it survives a driver that answers without data and
+// gives way to one that sends identity. (The SMART driver's reply area starts
+// inside its input parameters; its IDENTIFY is judged by the model text.)
+TEST(WinLayoutReply, IdentitySentinelSitsWhereTheDriverWritesItsReply) {
+    struct Case {
+        const char* name;
+        std::function<wl::Request()> build;
+        kv::ata::Transport transport;
+    };
+    const Case cases[] = {
+        {"miniport", [] { return wl::BuildMiniport(wl::kMiniportIdentify, kIdentify, 512); },
+         kv::ata::Transport::Miniport},
+        {"ATA pass-through",
+         [] { return wl::BuildAtaPassThrough(wl::Abi::Win64, kIdentify, true, 512); },
+         kv::ata::Transport::AtaPassThrough},
+        {"IDE pass-through", [] { return wl::BuildIdePassThrough(kIdentify, 512); },
+         kv::ata::Transport::IdePassThrough},
+        {"SCSI pass-through (SAT)",
+         [] { return wl::BuildScsiPassThrough(wl::Abi::Win64, kSatCdb, 12, wl::ScsiDataIn::In, 512, 32, 10); },
+         kv::ata::Transport::Sat12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t at = kv::ata::IdentitySentinelOffset(c.transport);
+        std::vector<uint8_t> caller(512, 0);
+        caller[at] = kv::ata::kIdentitySentinel;
+
+        const wl::Request plain = c.build();
+        wl::Request r = c.build();
+        wl::SeedReplyArea(r, caller.data(), 512);
+        EXPECT_EQ(r.buffer[r.dataOffset + at], kv::ata::kIdentitySentinel);
+        // Nothing else changed: every parameter the driver reads is as built.
+        r.buffer[r.dataOffset + at] = 0;
+        EXPECT_EQ(r.buffer, plain.buffer);
+        r.buffer[r.dataOffset + at] = kv::ata::kIdentitySentinel;
+
+        // A driver that reports the whole reply but writes no data: the sentinel comes back.
+        std::vector<uint8_t> silent = caller;
+        EXPECT_EQ(wl::CopyBackReply(r, r.outputSize, silent.data(), 512), 512u);
+        EXPECT_EQ(silent[at], kv::ata::kIdentitySentinel);
+
+        // A driver that writes the identity sector: it arrives whole.
+        for (uint32_t k = 0; k < 512; ++k) r.buffer[r.dataOffset + k] = static_cast<uint8_t>(k * 7 + 1);
+        std::vector<uint8_t> answered = caller;
+        EXPECT_EQ(wl::CopyBackReply(r, r.outputSize, answered.data(), 512), 512u);
+        for (uint32_t k = 0; k < 512; ++k) ASSERT_EQ(answered[k], static_cast<uint8_t>(k * 7 + 1)) << k;
+
+        // Fewer bytes returned than the area holds: only those reach the caller.
+        std::vector<uint8_t> partial(512, 0x11);
+        EXPECT_EQ(wl::CopyBackReply(r, r.dataOffset + 4, partial.data(), 512), 4u);
+        EXPECT_EQ(partial[3], static_cast<uint8_t>(3 * 7 + 1));
+        EXPECT_EQ(partial[4], 0x11);
+    }
 }
 
 }  // namespace

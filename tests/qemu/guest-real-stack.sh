@@ -7,16 +7,20 @@
 #   === ROLE COMMAND... ===     header of one command's output
 #   ...output...
 #   --- rc=N ---               exit status of that command
-# ROLE is sata, scsi, usb or all.
+# ROLE is sata, scsi, usb, fourk (SCSI disk with 4 KiB logical blocks), empty
+# (removable USB drive without a medium) or all.
 
 : "${BAD_EIO:?}" "${BAD_ENODATA:?}" "${GOOD_SECTOR:?}" "${SCAN_COUNT:?}" "${SCAN_BLOCK:?}"
 
 trim() { sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//'; }
 
-# Block device name whose sysfs vendor equals $1 and model starts with $2.
+# Block device name whose sysfs vendor equals $1 and model starts with $2,
+# with logical block size $3 (default 512) and removable flag $4 (default 0).
 find_disk() {
     for d in /sys/block/sd*; do
         [ -e "$d/device/vendor" ] || continue
+        [ "$(cat "$d/queue/logical_block_size")" = "${3:-512}" ] || continue
+        [ "$(cat "$d/removable")" = "${4:-0}" ] || continue
         v=$(trim <"$d/device/vendor")
         m=$(trim <"$d/device/model")
         case $m in "$2"*) [ "$v" = "$1" ] && {
@@ -40,7 +44,8 @@ echo "=== all disks ==="
 for d in /sys/block/sd*; do
     [ -e "$d" ] || continue
     echo "${d##*/} vendor=[$(trim <"$d/device/vendor")] model=[$(trim <"$d/device/model")]" \
-        "rev=[$(trim <"$d/device/rev")] path=$(readlink -f "$d")"
+        "rev=[$(trim <"$d/device/rev")] removable=$(cat "$d/removable") size=$(cat "$d/size")" \
+        "lbs=$(cat "$d/queue/logical_block_size") path=$(readlink -f "$d")"
 done
 echo "--- rc=0 ---"
 
@@ -55,8 +60,13 @@ echo "--- rc=0 ---"
 SATA=$(find_disk ATA "KELVORA SATA") || SATA=missing-sata
 SCSI=$(find_disk KELVORA "SCSI TEST DISK") || SCSI=missing-scsi
 USB=$(find_disk QEMU "QEMU HARDDISK") || USB=missing-usb
+FOURK=$(find_disk KELVORA "4K TEST DISK" 4096) || FOURK=missing-fourk
+EMPTY=$(find_disk QEMU "QEMU HARDDISK" 512 1) || EMPTY=missing-empty
 echo "=== all roles ==="
 echo "sata=$SATA scsi=$SCSI usb=$USB"
+echo "--- rc=0 ---"
+echo "=== all extra-roles ==="
+echo "fourk=$FOURK empty=$EMPTY"
 echo "--- rc=0 ---"
 
 # kelvora-cli: stdout alone in its section so that the host can parse it,
@@ -99,6 +109,7 @@ done
 # table, before any command that could change them.
 kv sata smart "/dev/$SATA" --raw
 kv sata smart "/dev/$SATA"
+kv scsi smart "/dev/$SCSI"
 raw_in sata smart-data 512 "/dev/$SATA" a1 08 0e d0 01 00 4f c2 a0 b0 00 00
 raw_in sata smart-thresholds 512 "/dev/$SATA" a1 08 0e d1 01 01 4f c2 a0 b0 00 00
 run sata smartctl -A "/dev/$SATA"
@@ -155,6 +166,21 @@ scan sata "/dev/$SATA" read
 scan scsi "/dev/$SCSI" read
 scan scsi "/dev/$SCSI" verify
 scan sata "/dev/$SATA" verify
+
+# A disk with 4 KiB logical blocks: through the SCSI engine (its own 4 KiB
+# sectors), and through the generic engine, which counts 512-byte sectors, over
+# a range that neither starts nor ends on a logical block.
+printf '[fourk]\nDeviceID=/dev/%s\nType=BLK\n' "$FOURK" >/tmp/generic.ini
+for mode in verify read butterfly; do
+    kv fourk scan "/dev/$FOURK" --mode "$mode" --start 1 --count 64 --block 1
+    kv fourk scan "/dev/$FOURK" --mode "$mode" --start 1 --count 64 --block 1 --settings /tmp/generic.ini
+done
+kv fourk list --json --settings /tmp/generic.ini
+run fourk dd if="/dev/$FOURK" of=/dev/null bs=4096 count=16 iflag=direct
+
+# An empty card reader: listed, opened, named "-No media".
+kv empty identify "/dev/$EMPTY" --json
+run empty dd if="/dev/$EMPTY" of=/dev/null bs=512 count=1 iflag=direct
 
 # Data path: the text the host wrote into the images, then bad sectors.
 read_text() { dd if="/dev/$1" bs=512 skip="$2" count=1 iflag=direct 2>/dev/null | tr -d '\000'; }

@@ -2,7 +2,7 @@
 """Checks of kelvora-cli's output in the real-stack guest against the peer tools.
 
 Usage: kelvora_checks.py GUEST_OUTPUT CHECK...
-CHECK is one of list, identify, smart, features, selftest, scan.
+CHECK is one of list, identify, smart, features, selftest, scan, fourk, nomedium.
 
 Prints one "PASS: ..." or "FAIL: ..." line per check; a failure is followed by
 indented "expected:" and "actual:" lines. real_stack_test.sh counts them.
@@ -28,7 +28,7 @@ def parse_sections(text):
     sections = {}
     key, body = None, []
     for line in text.splitlines():
-        m = re.match(r"^=== (all|sata|scsi|usb) (.*) ===$", line)
+        m = re.match(r"^=== (all|sata|scsi|usb|fourk|empty) (.*) ===$", line)
         if m:
             key, body = (m.group(1), re.sub(r"/dev/sd[a-z]+", "/dev/sdX", m.group(2))), []
             continue
@@ -312,6 +312,9 @@ def check_smart(guest, r):
                             or "")
     r.equal("smart: self-test execution status as smartctl -x",
             int(peer_status.group(1)) if peer_status else None, int(status.group(1), 16) if status else None)
+    # A SCSI disk keeps its health in log pages; ATA SMART is not asked of it.
+    expect_command(guest, r, "scsi", "smart /dev/sdX", 1, "",
+                   r"smart: /dev/sd[a-z]+ is a SCSI disk: its health comes from SCSI log pages .*")
 
 
 def expect_command(guest, r, role, args, rc, out, err_pattern=None):
@@ -326,7 +329,8 @@ def expect_command(guest, r, role, args, rc, out, err_pattern=None):
                 f"{role} {args}: error message", err_pattern, got_err)
 
 
-NOT_CARRIED = re.escape("the disk's transport cannot carry this command, or the drive reported failure (code 1)")
+NOT_CARRIED = re.escape("this disk has no transport that carries the command (code 0x1)")
+DRIVE_REFUSED = re.escape("the drive reported failure (code 0x1)")
 
 
 def check_features(guest, r):
@@ -346,7 +350,9 @@ def check_features(guest, r):
 
 def check_selftest(guest, r):
     """`selftest`: QEMU's IDE disk runs subcommands 1 and 2 at once and logs
-    them, and aborts 3 (conveyance) and 127 (abort), as smartctl -X also sees."""
+    them and aborts 127 (abort), as smartctl -X also sees; it offers no
+    conveyance test (SMART byte 367), so that one is refused unsent, as is any
+    self-test on the disks without ATA self-tests."""
     expect_command(guest, r, "sata", "selftest /dev/sdX short", 0, "short self-test: started")
     expect_command(guest, r, "sata", "selftest /dev/sdX extended", 0, "extended self-test: started")
     log = guest.body("sata", "smartctl -l selftest /dev/sdX") or ""
@@ -354,15 +360,18 @@ def check_selftest(guest, r):
             "smartctl's self-test log: extended test completed, newest", "# 1  Extended offline  Completed...", log)
     r.check(re.search(r"^# 2\s+Short offline\s+Completed without error", log, re.M) is not None,
             "smartctl's self-test log: short test completed before it", "# 2  Short offline  Completed...", log)
+    sata_x = guest.body("sata", "smartctl -x /dev/sdX") or ""
+    r.check(re.search(r"^\s*No Conveyance Self-test supported\.", sata_x, re.M) is not None,
+            "smartctl: QEMU's disk offers no conveyance self-test", "No Conveyance Self-test supported.", None)
     expect_command(guest, r, "sata", "selftest /dev/sdX conveyance", 1, "",
-                   r"selftest: conveyance self-test failed on /dev/sd[a-z]+: " + NOT_CARRIED)
+                   r"selftest: /dev/sd[a-z]+ reports no conveyance self-test; nothing was sent")
     expect_command(guest, r, "sata", "selftest /dev/sdX abort", 1, "",
-                   r"selftest: self-test abort failed on /dev/sd[a-z]+: " + NOT_CARRIED)
+                   r"selftest: self-test abort failed on /dev/sd[a-z]+: " + DRIVE_REFUSED)
     r.check(guest.rc("sata", "smartctl -X /dev/sdX") not in (0, None), "smartctl -X is refused by the drive as well",
             "non-zero", guest.rc("sata", "smartctl -X /dev/sdX"))
     for role in ("scsi", "usb"):
         expect_command(guest, r, role, "selftest /dev/sdX short", 1, "",
-                       r"selftest: short self-test failed on /dev/sd[a-z]+: " + NOT_CARRIED)
+                       r"selftest: /dev/sd[a-z]+ reports no short self-test; nothing was sent")
 
 
 def check_scan(guest, r):
@@ -417,8 +426,67 @@ def check_scan(guest, r):
                 (root.get("model"), root.get("serial"), root.get("firmware"), root.get("LBA")))
 
 
+def extra_device(guest, role):
+    """/dev/sdX the guest found for fourk or empty, or None."""
+    m = re.search(rf"\b{role}=(sd[a-z]+)\b", guest.body("all", "extra-roles") or "")
+    return f"/dev/{m.group(1)}" if m else None
+
+
+def check_fourk(guest, r):
+    """A disk with 4 KiB logical blocks: the SCSI engine tests it in its own
+    4 KiB sectors; the generic engine (chosen by a settings override) in
+    512-byte sectors from LBA 1, inside the first logical block. Verify, read
+    and butterfly find every block good either way."""
+    device = extra_device(guest, "fourk")
+    if not r.check(device is not None, "fourk disk found in the guest", "/dev/sdX", None):
+        return
+    sectors = int(ENV["IMAGE_BYTES"])
+    entry = next((e for e in guest.json("all", "list --json") or [] if e.get("path") == device), None)
+    if r.check(entry is not None, "list holds the 4 KiB disk", device, None):
+        r.equal("list fourk: SCSI engine, 4096-byte sectors", ("SCSI Disk", 4096),
+                (entry.get("engine"), entry.get("sectorSize")))
+    generic = next((e for e in guest.json("fourk", "list --json --settings /tmp/generic.ini") or []
+                    if e.get("path") == device), None)
+    if r.check(generic is not None, "list with the override holds the 4 KiB disk", device, None):
+        r.equal("list fourk with the override: generic engine, 512-byte sectors",
+                ("Generic Disk", 512, sectors // 512),
+                (generic.get("engine"), generic.get("sectorSize"), generic.get("sectors")))
+    for mode in ("verify", "read", "butterfly"):
+        for extra, units in (("", "4 KiB"), (" --settings /tmp/generic.ini", "512-byte")):
+            what = f"scan fourk {mode} from LBA 1 in {units} sectors"
+            out, err, rc = guest.kv("fourk", f"scan /dev/sdX --mode {mode} --start 1 --count 64 --block 1{extra}")
+            if not r.check(out is not None, f"{what} ran", "output", None):
+                continue
+            r.equal(f"{what}: exit status 0", 0, rc)
+            r.equal(f"{what}: nothing on standard error", "", err)
+            r.check("Completed: 64 blocks of 1 sectors from LBA 1 in " in out, f"{what}: completed 64 blocks",
+                    "Completed: 64 blocks of 1 sectors from LBA 1", out)
+            bads = re.search(r"^  Bads (\d+)$", out, re.M)
+            r.equal(f"{what}: no bad block", 0, int(bads.group(1)) if bads else None)
+
+
+def check_nomedium(guest, r):
+    """A removable USB drive without a medium opens, answers INQUIRY and is
+    named with "-No media"; it has no size."""
+    device = extra_device(guest, "empty")
+    if not r.check(device is not None, "empty removable drive found in the guest", "/dev/sdX", None):
+        return
+    entry = next((e for e in guest.json("all", "list --json") or [] if e.get("path") == device), None)
+    if not r.check(entry is not None, "list holds the empty removable drive", device, None):
+        return
+    r.equal("list empty: opened", True, entry.get("opened"))
+    r.equal("list empty: DiskType removable medium", "0x205", entry.get("diskType"))
+    r.equal("list empty: engine", "USB Disk", entry.get("engine"))
+    r.check(str(entry.get("model", "")).endswith("-No media"), "list empty: model ends with -No media",
+            "...-No media", entry.get("model"))
+    r.equal("list empty: no sectors", 0, entry.get("sectors"))
+    ident = guest.json("empty", "identify /dev/sdX --json")
+    r.check(ident is not None and ident.get("model") == entry.get("model"), "identify of the empty drive agrees",
+            entry.get("model"), ident and ident.get("model"))
+
+
 CHECKS = {"list": check_list, "identify": check_identify, "smart": check_smart, "features": check_features,
-          "selftest": check_selftest, "scan": check_scan}
+          "selftest": check_selftest, "scan": check_scan, "fourk": check_fourk, "nomedium": check_nomedium}
 
 
 def main(argv):

@@ -77,6 +77,7 @@ make_image() {
 make_image "$work/sata.img" "KVTEXT-SATA-$GOOD_SECTOR"
 make_image "$work/scsi.img" "KVTEXT-SCSI-$GOOD_SECTOR"
 make_image "$work/usb.img" "KVTEXT-USB-$GOOD_SECTOR"
+make_image "$work/fourk.img" "KVTEXT-FOURK-$GOOD_SECTOR"
 
 {
     echo "BAD_EIO=$BAD_EIO"
@@ -94,6 +95,7 @@ rc=0
     --ahci "$work/sata.img:model=$SATA_MODEL,serial=$SATA_SERIAL" \
     --scsi "$work/scsi.img:vendor=$SCSI_VENDOR,product=$SCSI_PRODUCT,serial=$SCSI_SERIAL,ver=$SCSI_VER" \
     --usb "$work/usb.img:serial=$USB_SERIAL" \
+    --scsi-4k "$work/fourk.img" --usb-empty \
     --blkdebug-sectors "ahci=$BAD_EIO:5" \
     --blkdebug-sectors "scsi=$BAD_EIO:5,$BAD_ENODATA:61" \
     >"$OUT" || rc=$?
@@ -123,7 +125,7 @@ AWK_SECTIONS='
         gsub(/\/dev\/sd[a-z]+/, "/dev/sdX", line)
         return line
     }
-    /^=== (all|sata|scsi|usb) / { insec = (header($0) == h); next }
+    /^=== (all|sata|scsi|usb|fourk|empty) / { insec = (header($0) == h); next }
     /^--- rc=[0-9]+ ---$/ {
         if (insec) { rc = $0; gsub(/[^0-9]/, "", rc); found = 1 }
         insec = 0
@@ -185,6 +187,14 @@ check_guest_stack() {
     # One disk per role was found by sysfs vendor/model.
     expect_line all "roles" '^sata=sd[a-z]+ scsi=sd[a-z]+ usb=sd[a-z]+$' \
         "guest found the SATA, SCSI and USB disks by sysfs vendor/model"
+    expect_line all "extra-roles" '^fourk=sd[a-z]+ empty=sd[a-z]+$' \
+        "guest found the 4 KiB disk and the empty removable drive"
+    expect_line all "disks" 'model=\[QEMU HARDDISK\] rev=\[[^]]*\] removable=1 size=0 lbs=512 ' \
+        "the empty removable drive has size 0 in sysfs"
+    expect_rc_nonzero empty "dd if=/dev/sdX of=/dev/null bs=512 count=1 iflag=direct" \
+        "the empty removable drive cannot be read"
+    expect_rc fourk "dd if=/dev/sdX of=/dev/null bs=4096 count=16 iflag=direct" 0 \
+        "the 4 KiB disk reads whole logical blocks"
     expect_line all "disks" '/ata[0-9]+/host[0-9]+/.*/block/sd[a-z]+$' \
         "SATA disk sits under an ata port in sysfs"
     expect_line all "disks" '/virtio[0-9]+/host[0-9]+/.*/block/sd[a-z]+$' \
@@ -286,6 +296,10 @@ check_kelvora_features() { kelvora_checks features; }
 check_kelvora_selftest() { kelvora_checks selftest; }
 # `scan` finds exactly the blocks holding the blkdebug bad sectors.
 check_kelvora_scan() { kelvora_checks scan; }
+# Verify, read and butterfly on the 4 KiB disk over an unaligned range find no bad block.
+check_kelvora_fourk() { kelvora_checks fourk; }
+# The empty removable drive is listed, opened and named "-No media".
+check_kelvora_nomedium() { kelvora_checks nomedium; }
 
 # ----------------------------------------------------------------- run ----
 
@@ -296,6 +310,8 @@ check_kelvora_smart
 check_kelvora_features
 check_kelvora_selftest
 check_kelvora_scan
+check_kelvora_fourk
+check_kelvora_nomedium
 
 t1=$(date +%s)
 echo "real-stack test: $passed checks passed, $failed checks failed, $((t1 - t0)) s" \

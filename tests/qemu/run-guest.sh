@@ -11,6 +11,11 @@
 #   --scsi IMG[:vendor=V,product=P,serial=S,ver=R]
 #                          disk on a virtio-scsi controller (scsi-hd)
 #   --usb IMG[:serial=S]   USB mass storage disk on an xHCI controller
+#   --scsi-4k IMG          disk with 4096-byte logical and physical blocks
+#                          (vendor KELVORA, product 4K TEST DISK) on the
+#                          virtio-scsi controller
+#   --usb-empty            removable USB mass storage drive with no medium
+#                          (a card reader without a card)
 #   --blkdebug-sectors TARGET=LIST
 #                          failing reads on the ahci or scsi disk; LIST is
 #                          SECTOR[:ERRNO][,SECTOR[:ERRNO]...] in 512-byte
@@ -33,6 +38,8 @@ script=
 ahci=
 scsi=
 usb=
+scsi4k=
+usb_empty=0
 timeout_s=300
 console_log=
 smp=2
@@ -48,6 +55,11 @@ while [[ $# -gt 0 ]]; do
         usage
         exit 0
     fi
+    if [[ $opt == --usb-empty ]]; then
+        usb_empty=1
+        shift
+        continue
+    fi
     [[ $# -ge 2 ]] || die "option $opt needs a value"
     case $opt in
     --kernel-dir) kernel_dir=$2 ;;
@@ -55,6 +67,7 @@ while [[ $# -gt 0 ]]; do
     --ahci) ahci=$2 ;;
     --scsi) scsi=$2 ;;
     --usb) usb=$2 ;;
+    --scsi-4k) scsi4k=$2 ;;
     --blkdebug-sectors)
         tgt=${2%%=*}
         [[ $tgt == ahci || $tgt == scsi ]] || die "--blkdebug-sectors: target must be ahci or scsi"
@@ -163,11 +176,25 @@ if [[ -n $scsi ]]; then
         -device "scsi-hd,bus=vs.0,drive=dscsi$props")
     ndisks=$((ndisks + 1))
 fi
+if [[ -n $scsi4k ]]; then
+    [[ -n $scsi ]] || args+=(-device "virtio-scsi-pci,id=vs")
+    split_drive "$scsi4k"
+    args+=(-drive "if=none,id=dscsi4k,format=raw,file=$(qesc "$img")"
+        -device "scsi-hd,bus=vs.0,drive=dscsi4k,vendor=KELVORA,product=4K TEST DISK,logical_block_size=4096,physical_block_size=4096$props")
+    ndisks=$((ndisks + 1))
+fi
+if [[ -n $usb || $usb_empty -eq 1 ]]; then
+    args+=(-device "qemu-xhci,id=xhci")
+fi
 if [[ -n $usb ]]; then
     split_drive "$usb"
-    args+=(-device "qemu-xhci,id=xhci"
-        -drive "if=none,id=dusb,format=raw,file=$(qesc "$img")"
+    args+=(-drive "if=none,id=dusb,format=raw,file=$(qesc "$img")"
         -device "usb-storage,bus=xhci.0,drive=dusb$props")
+    ndisks=$((ndisks + 1))
+fi
+if [[ $usb_empty -eq 1 ]]; then
+    # A drive without a file is a drive without a medium; only a removable one may be empty.
+    args+=(-drive "if=none,id=dempty" -device "usb-storage,bus=xhci.0,drive=dempty,removable=on")
     ndisks=$((ndisks + 1))
 fi
 args+=(-append "console=ttyS0 panic=-1 loglevel=6 kelvora.disks=$ndisks kelvora.out=ttyS1")

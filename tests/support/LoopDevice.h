@@ -23,10 +23,11 @@ inline std::string RunCapture(const std::string& command) {
 
 class LoopDevice {
 public:
-    // Attaches the file; path() is empty when that was not possible.
-    explicit LoopDevice(const std::string& file) {
+    // Attaches the file with the given logical block size; path() is empty
+    // when that was not possible.
+    explicit LoopDevice(const std::string& file, unsigned logicalBlock = 512) {
         if (geteuid() != 0) return;
-        path_ = RunCapture("losetup -f --show '" + file + "' 2>/dev/null");
+        path_ = RunCapture("losetup -b " + std::to_string(logicalBlock) + " -f --show '" + file + "' 2>/dev/null");
     }
     ~LoopDevice() {
         if (!path_.empty()) RunCapture("losetup -d " + path_ + " 2>&1");

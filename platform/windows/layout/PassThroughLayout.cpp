@@ -95,6 +95,22 @@ Request BuildMiniport(uint32_t controlCode, const uint8_t registers[8], uint32_t
     return r;
 }
 
+void SeedReplyArea(Request& r, const uint8_t* data, uint32_t dataLength) {
+    // Input that runs to the end of the data area carries the data itself (IDE
+    // pass-through); input that ends inside it carries parameters there.
+    const bool dataIsInput = r.inputSize >= r.dataOffset + dataLength;
+    const uint32_t from = dataIsInput ? r.dataOffset : std::max(r.dataOffset, r.inputSize);
+    const uint32_t end = std::min<uint32_t>(r.dataOffset + dataLength, static_cast<uint32_t>(r.buffer.size()));
+    if (data && end > from) std::memcpy(r.buffer.data() + from, data + (from - r.dataOffset), end - from);
+}
+
+uint32_t CopyBackReply(const Request& r, uint32_t returned, uint8_t* data, uint32_t dataLength) {
+    const uint32_t available = std::min<uint32_t>(returned, static_cast<uint32_t>(r.buffer.size()));
+    const uint32_t n = available > r.dataOffset ? std::min<uint32_t>(available - r.dataOffset, dataLength) : 0;
+    if (n && data) std::memcpy(data, r.buffer.data() + r.dataOffset, n);
+    return n;
+}
+
 uint32_t ScsiSenseOffset(Abi abi) { return static_cast<uint32_t>(ScsiPassThroughLayout(abi).size); }
 
 Request BuildScsiPassThrough(Abi abi, const uint8_t* cdb, uint8_t cdbLength, ScsiDataIn dataIn, uint32_t dataLength,

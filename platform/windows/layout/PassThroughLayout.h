@@ -105,6 +105,15 @@ enum class ScsiDataIn : uint8_t { Out = 0, In = 1, Unspecified = 2 };
 Request BuildScsiPassThrough(Abi abi, const uint8_t* cdb, uint8_t cdbLength, ScsiDataIn dataIn, uint32_t dataLength,
                              uint8_t senseLength, uint32_t timeoutSeconds);
 
+// The caller's data buffer laid into the reply area before the call, so a byte
+// the driver does not write (the identity sentinel) reads back as the caller
+// left it. Bytes of the reply area that are also input parameters (the first
+// 16 of the miniport's and of the SMART driver's) are not touched.
+void SeedReplyArea(Request& r, const uint8_t* data, uint32_t dataLength);
+// Copies the data bytes the driver returned (`returned` counts from the buffer's
+// start) to the caller; the rest of the caller's buffer stays. Bytes copied.
+uint32_t CopyBackReply(const Request& r, uint32_t returned, uint8_t* data, uint32_t dataLength);
+
 // What came back.
 void ReturnedAtaPassThroughRegisters(Abi abi, const std::vector<uint8_t>& buffer, uint8_t registers[8]);
 void ReturnedIdeRegisters(const std::vector<uint8_t>& buffer, uint8_t registers[8]);

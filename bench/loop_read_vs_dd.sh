@@ -7,6 +7,8 @@
 #   environment: PASSES (default 5), SIZE_MIB (default 2048), DIR (default /dev/shm)
 #
 # Every figure of every pass is printed, then the medians and their ratios.
+# The peers run at the priority kelvora's worker gives itself while it tests
+# (nice -15, real-time I/O class), so that a busy machine favours no one.
 # kelvora's start-up (enumeration, the scheduler's turn, the worker's opening
 # waits) is taken off two ways: its own block-loop rate, and its wall time less
 # the wall time of a one-block scan.
@@ -31,15 +33,17 @@ COUNT=$((SIZE_MIB * 1024 * 1024 / BYTES))
 MB=$((SIZE_MIB * 1024 * 1024))
 
 now() { date +%s.%N; }
+PEER="nice -n -15 ionice -c 1 -n 0"
+
 rate() { echo "$1 $2" | awk '{ printf "%.1f", $1 / $2 / 1e6 }'; }  # bytes seconds -> MB/s
 
 dd_pass() {  # MB/s as dd measures it
-    dd if="$LOOP" of=/dev/null bs=$BYTES count=$COUNT iflag=direct 2>&1 |
+    $PEER dd if="$LOOP" of=/dev/null bs=$BYTES count=$COUNT iflag=direct 2>&1 |
         awk '/bytes/ { for (i = 1; i <= NF; i++) if ($i == "s,") printf "%.1f", $1 / $(i - 1) / 1e6 }'
 }
 badblocks_pass() {  # MB/s over its wall time: read-only test, 4096-byte blocks, 32 at a time (128 KiB)
     t0=$(now)
-    badblocks -b 4096 -c $((BYTES / 4096)) "$LOOP" >/dev/null 2>&1
+    $PEER badblocks -b 4096 -c $((BYTES / 4096)) "$LOOP" >/dev/null 2>&1
     t1=$(now)
     rate $MB "$(echo "$t1 $t0" | awk '{ print $1 - $2 }')"
 }
@@ -60,6 +64,7 @@ kv_fixed() {  # wall seconds of a one-block scan: the start-up and the end
 median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { echo "$1 $2" | awk '{ printf "%.3f", $1 / $2 }'; }
 
+echo "peers run as: $PEER"
 echo "loop device $LOOP over $WORK/disk.img: $SIZE_MIB MiB, blocks of $BYTES bytes, $PASSES passes"
 echo "pass  dd MB/s  badblocks MB/s  read loop MB/s  read net MB/s  verify loop MB/s  verify net MB/s  fixed s"
 all_dd= all_bb= all_rl= all_rn= all_vl= all_vn= all_fx=

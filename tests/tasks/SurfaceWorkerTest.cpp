@@ -50,7 +50,7 @@ TEST(SurfaceWorker, PartialLastBlockOf1000LbasInBlocksOf256) {
             EXPECT_EQ(got[k].offset, expected[k].offset) << k;
             EXPECT_EQ(got[k].length, expected[k].length) << k;
         }
-        EXPECT_EQ(run.view->Kinds(), (std::vector<char>{'0', '0', '0', '0'}));
+        EXPECT_EQ(run.Kinds(), (std::vector<char>{'0', '0', '0', '0'}));
         EXPECT_EQ(run.task->BlockMap()->Count(), 4);
         const TUpdParams last = run.view->LastUpdate();
         EXPECT_TRUE(last.isDone);
@@ -70,7 +70,7 @@ TEST(SurfaceWorker, TimeClassesAndSlowBlockLines) {
     disk->durationOf = [&](int64_t offset) { return durations[static_cast<size_t>(offset / 512)]; };
     ASSERT_TRUE(run.Add(disk, 0, 0, static_cast<int64_t>(durations.size()), 1));
     ASSERT_TRUE(run.WaitEnd());
-    EXPECT_EQ(run.view->Kinds(),
+    EXPECT_EQ(run.Kinds(),
               (std::vector<char>{'0', '1', '1', '2', '2', '3', '3', '4', '4', '5', '5', '6', '4', '4', '4'}));
     const TUpdParams last = run.view->LastUpdate();
     EXPECT_EQ(last.lT5, 1);
@@ -178,7 +178,7 @@ TEST(SurfaceWorker, OneBlockProgressAndTheEndSequence) {
         if (bad) expectedLog.push_back("Bad block found, start LBA : 0");
         expectedLog.push_back("100%");
         EXPECT_EQ(log, expectedLog);
-        EXPECT_EQ(run.view->Kinds(), (std::vector<char>{bad ? 'B' : '0'}));
+        EXPECT_EQ(run.Kinds(), (std::vector<char>{bad ? 'B' : '0'}));
     }
 }
 
@@ -225,7 +225,7 @@ TEST(SurfaceWorker, BadAndSlowBlocksOnASimulatedDrive) {
     EXPECT_EQ(Count(log, "Bad block found, start LBA : 256"), 1);
     EXPECT_EQ(Count(log, "Bad block found, start LBA : 1792"), 1);
     EXPECT_EQ(Count(log, "Block start at 1024 time 60ms"), 1);
-    const auto kinds = run.view->Kinds();
+    const auto kinds = run.Kinds();
     ASSERT_EQ(kinds.size(), 16u);
     EXPECT_EQ(kinds[1], 'B');
     EXPECT_EQ(kinds[7], 'B');

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace kv::cli {
+namespace kv {
 
 std::string ResultText(uint32_t result);
 
-}  // namespace kv::cli
+}  // namespace kv

@@ -1,11 +1,11 @@
-#include "cli/ResultText.h"
+#include "disk/ResultText.h"
 
 #include <cstdio>
 
 #include "disk/DiskTypes.h"
 #include "platform/Device.h"
 
-namespace kv::cli {
+namespace kv {
 
 std::string ResultText(uint32_t result) {
     char code[16];
@@ -23,4 +23,4 @@ std::string ResultText(uint32_t result) {
     return platform::ErrorText(result) + " (code " + code + ")";
 }
 
-}  // namespace kv::cli
+}  // namespace kv

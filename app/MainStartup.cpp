@@ -141,6 +141,8 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
         CommandLine = true;
         ShowStartupStatus("Parsing Command Line...");
         ShowStartupDetail("");
+        // A declined agreement ends the program before it touches a drive.
+        if (!fTerminate) RunCommandLine();
         return;
     }
 

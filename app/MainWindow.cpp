@@ -27,7 +27,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/ATA_Features.h"
 #include "app/BigButton.h"
+#include "app/CommandBuilder.h"
 #include "app/Dialogs.h"
 #include "app/Pictures.h"
 #include "app/PopupPanels.h"
@@ -35,6 +37,7 @@
 #include "app/TaskList.h"
 #include "app/UiScale.h"
 #include "disk/DiskTypes.h"
+#include "disk/ResultText.h"
 #include "disk/Settings.h"
 #include "disk/Startup.h"
 #include "platform/IniFile.h"
@@ -83,7 +86,7 @@ QToolButton* ArrowButton(const char* name, const char* icon, QWidget* parent) {
 
 TfmMain::TfmMain(const TAppOptions& options, TfmPopupTests* popupTests, TfmPopupTools* popupTools,
                  TfmError* errorBox, QWidget* parent)
-    : QMainWindow(parent), fPopupTests(popupTests), fPopupTools(popupTools), fErrorBox(errorBox) {
+    : QMainWindow(parent), fOptions(options), fPopupTests(popupTests), fPopupTools(popupTools), fErrorBox(errorBox) {
     setObjectName(QStringLiteral("TfmMain"));
     BuildWindow();
     RunStartupSequence(options);
@@ -104,8 +107,8 @@ void TfmMain::BuildWindow() {
     sWizard->setObjectName(QStringLiteral("sWizard"));
     sWizard->addWidget(MakeStartPage());
     sWizard->addWidget(MakeScanPage());
-    sWizard->addWidget(MakePlaceholderPage("PageFeatures", QStringLiteral("Drive features")));
-    sWizard->addWidget(MakePlaceholderPage("PageCmd", QStringLiteral("Command builder")));
+    sWizard->addWidget(MakeFeaturesPage());
+    sWizard->addWidget(MakeCommandPage());
     sWizard->addWidget(MakeSmartTestsPage());
     sWizard->addWidget(MakeScsiPage());
 
@@ -426,17 +429,30 @@ QWidget* TfmMain::MakeScsiPage() {
         gv->addWidget(b);
     }
     v->addWidget(group);
+    SpindleS = new TSpindleGroup(QStringLiteral("S"), [this] { return SelectedDisk(); }, body);
+    v->addWidget(SpindleS);
     v->addStretch();
     MakePageHeader(page, body);
     return page;
 }
 
-QWidget* TfmMain::MakePlaceholderPage(const char* name, const QString& text) {
+QWidget* TfmMain::MakeFeaturesPage() {
     auto* page = new QWidget(this);
-    page->setObjectName(QLatin1String(name));
-    auto* body = new QLabel(text + QStringLiteral(" are not available yet."), page);
-    body->setAlignment(Qt::AlignCenter);
-    MakePageHeader(page, body);
+    page->setObjectName(QStringLiteral("PageFeatures"));
+    FeaturesPage = new TFeaturesPage([this] { return SelectedDisk(); }, page);
+    MakePageHeader(page, FeaturesPage);
+    return page;
+}
+
+QWidget* TfmMain::MakeCommandPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("PageCmd"));
+    CommandPage = new TCommandPage(page);
+    MakePageHeader(page, CommandPage);
+    sSpeedButton4 = ArrowButton("sSpeedButton4", "save", page);
+    sSpeedButton4->setToolTip(QStringLiteral("Save the command line as a script"));
+    static_cast<QHBoxLayout*>(page->layout())->addWidget(sSpeedButton4, 0, Qt::AlignVCenter);
+    connect(sSpeedButton4, &QToolButton::clicked, this, [this] { CommandPage->sSpeedButton4Click(SelectedDisk()); });
     return page;
 }
 
@@ -553,8 +569,10 @@ void TfmMain::btToolsControlClick() {
     case 1:
         if (disk->DiskType() == dt::TrueScsi)
             ShowPage(PageSCSIFeatures);
+        else if (const uint32_t rc = FeaturesPage->LoadFeaturesPage(disk))
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(ResultText(rc)));
         else
-            NotAvailable(QStringLiteral("The drive features page"));
+            ShowPage(PageFeatures);
         break;
     case 2:
         if (disk->DiskType() == dt::TrueScsi) break;
@@ -573,7 +591,10 @@ void TfmMain::btToolsControlClick() {
         ShowTaskHint(TestList, QStringLiteral("Click On The Task For More Information"), 3000);
         break;
     case 4:
-        NotAvailable(QStringLiteral("The command builder"));
+        if (const uint32_t rc = CommandPage->LoadCommandPage(disk))
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(ResultText(rc)));
+        else
+            ShowPage(PageCmd);
         break;
     default:
         break;

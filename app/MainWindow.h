@@ -38,6 +38,9 @@ class TWebUpdater;
 namespace kv::app {
 
 class BigButton;
+class TCommandPage;
+class TFeaturesPage;
+class TSpindleGroup;
 class TTaskList;
 class TfmError;
 class TfmPopupTests;
@@ -57,6 +60,11 @@ public:
     ~TfmMain() override;
 
     bool CommandLine = false;
+    // The program's exit code after the command-line mode ran.
+    int CommandLineExitCode() const { return fCommandLineExitCode; }
+    // Applies the command line to its drive; messages go to the terminal and, when
+    // the options allow, to message boxes.
+    void RunCommandLine();
     // The agreement was declined: the program ends instead of running.
     bool TerminateRequested() const { return fTerminate; }
     // The window is to be centred (mLeft or mTop was "-1").
@@ -122,6 +130,10 @@ public:
     update::TWebUpdater* WebUpdater1 = nullptr;
     QLabel* lbVersion;
     QSystemTrayIcon* TrayIcon = nullptr;
+    TFeaturesPage* FeaturesPage;
+    TCommandPage* CommandPage;
+    TSpindleGroup* SpindleS;
+    QToolButton* sSpeedButton4;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -137,7 +149,8 @@ private:
     QWidget* MakeStartPage();
     QWidget* MakeScanPage();
     QWidget* MakeSmartTestsPage();
-    QWidget* MakePlaceholderPage(const char* name, const QString& text);
+    QWidget* MakeFeaturesPage();
+    QWidget* MakeCommandPage();
     QWidget* MakeScsiPage();
     QWidget* MakePageHeader(QWidget* page, QWidget* body);
     void OpenTasks();
@@ -150,6 +163,8 @@ private:
     void CreateWebUpdater();
     void ShowUpdateBox(const QString& text, bool error);
 
+    TAppOptions fOptions;
+    int fCommandLineExitCode = 0;
     TfmPopupTests* fPopupTests;
     TfmPopupTools* fPopupTools;
     TfmError* fErrorBox;

@@ -104,7 +104,10 @@ TEST(StartupTest, DriveBoxListsEveryDriveWithItsPicture) {
 TEST(StartupTest, AnyArgumentHandsOverToTheCommandLineWithAnEmptyDriveBox) {
     ProgramFolder folder;
     folder.WriteSettings(CurrentVersionSettings());
+    ModalAnswerer modal;
     Program p({folder.WriteSim(kTwoDrives), folder.dir(), {"/dev/sdz", "-AAM", "128"}});
+    ASSERT_EQ(modal.seen().size(), 1u);
+    EXPECT_EQ(modal.seen()[0].text, QStringLiteral("Cannot find specified drive"));
     EXPECT_TRUE(p.main->CommandLine);
     EXPECT_EQ(p.main->DriveBox->count(), 0);
     EXPECT_EQ(p.main->TrayIcon, nullptr);

@@ -54,7 +54,12 @@ TfmTestForm* RunWhole(TfmMain& w, int row) {
 }
 
 void Save(QWidget* w, const QString& name) {
-    QApplication::processEvents();
+    // As the running program would show it: every layout the last scale or size
+    // change asked for is done (one round of events leaves some pending).
+    for (int round = 0; round < 3; ++round) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
     const QString path = ScreenshotFolder() + name;
     ASSERT_TRUE(w->grab().save(path)) << path.toStdString();
 }

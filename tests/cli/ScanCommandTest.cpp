@@ -11,6 +11,9 @@
 #include "platform/Device.h"
 #include "support/TempDir.h"
 
+// Ctrl+C is a signal raised on the process only on POSIX systems; Windows
+// delivers it to a console handler thread, which this test cannot stand in for.
+#ifdef __linux__
 namespace kv::cli {
 namespace {
 
@@ -85,3 +88,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanCommandTest,
 
 }  // namespace
 }  // namespace kv::cli
+#endif  // __linux__

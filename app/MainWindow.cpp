@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -23,7 +24,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +31,7 @@
 #include "app/BigButton.h"
 #include "app/CommandBuilder.h"
 #include "app/Dialogs.h"
+#include "app/HintBalloon.h"
 #include "app/Pictures.h"
 #include "app/PopupPanels.h"
 #include "app/ScanParams.h"
@@ -54,9 +55,7 @@ namespace {
 
 QLabel* BoldLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
+    KeepRelativeFont(l, 1.0, true);
     return l;
 }
 
@@ -80,6 +79,12 @@ QToolButton* ArrowButton(const char* name, const char* icon, QWidget* parent) {
     apply();
     QObject::connect(&UiScale::instance(), &UiScale::changed, b, apply);
     return b;
+}
+
+// A control whose feature is not built yet: disabled, and its tooltip says so.
+void NotBuilt(QWidget* control, const QString& what) {
+    control->setEnabled(false);
+    control->setToolTip(what + QStringLiteral(" is not built yet"));
 }
 
 }  // namespace
@@ -136,6 +141,7 @@ void TfmMain::BuildWindow() {
     sSplitter1->setHandleWidth(Px(8));
     sSplitter1->setStretchFactor(0, 1);
     connect(sSplitter1, &QSplitter::splitterMoved, this, &TfmMain::sTasksContainerResize);
+    sSplitter1->handle(1)->installEventFilter(this);
     v->addWidget(sSplitter1, 1);
     setCentralWidget(central);
 
@@ -191,7 +197,9 @@ QWidget* TfmMain::MakeTitleBar() {
     title->setObjectName(QStringLiteral("lbAppTitle"));
     lbVersion = new QLabel(bar);
     lbVersion->setObjectName(QStringLiteral("lbVersion"));
-    lbVersion->setStyleSheet(QStringLiteral("color: #8FA3BA;"));
+    QPalette versionColours = lbVersion->palette();
+    versionColours.setColor(QPalette::WindowText, QColor(0x8FA3BA));
+    lbVersion->setPalette(versionColours);
     h->addWidget(title);
     h->addWidget(lbVersion);
     h->addStretch();
@@ -200,6 +208,9 @@ QWidget* TfmMain::MakeTitleBar() {
     btMore->setIcon(Picture(QStringLiteral("more")));
     btMore->setToolTip(QStringLiteral("More"));
     btMore->setAutoRaise(true);
+    const auto applyMore = [this] { btMore->setIconSize(QSize(Px(18), Px(18))); };
+    applyMore();
+    connect(&UiScale::instance(), &UiScale::changed, btMore, applyMore);
     btMore->setPopupMode(QToolButton::InstantPopup);
     h->addWidget(btMore);
 
@@ -223,10 +234,7 @@ QWidget* TfmMain::MakeTitleBar() {
     AutoCheckUpdates->setObjectName(QStringLiteral("AutoCheckUpdates"));
     AutoAcceptUpdates = updates->addAction(QStringLiteral("Automatically Accept Updates"));
     AutoAcceptUpdates->setObjectName(QStringLiteral("AutoAcceptUpdates"));
-    for (QAction* a : {AutoCheckUpdates, AutoAcceptUpdates}) {
-        a->setCheckable(true);
-        a->setChecked(true);
-    }
+    for (QAction* a : {AutoCheckUpdates, AutoAcceptUpdates}) a->setCheckable(true);
     connect(AutoCheckUpdates, &QAction::triggered, this,
             [this] { ToggleUpdateSetting(AutoCheckUpdates, settings::kCheckUpdate); });
     connect(AutoAcceptUpdates, &QAction::triggered, this,
@@ -348,9 +356,7 @@ QWidget* TfmMain::MakeScanPage() {
     lbTestTitle = BoldLabel(QString(), body);
     lbTestTitle->setObjectName(QStringLiteral("lbTestTitle"));
     lbTestTitle->setAlignment(Qt::AlignCenter);
-    QFont f = lbTestTitle->font();
-    f.setPointSizeF(f.pointSizeF() * 1.5);
-    lbTestTitle->setFont(f);
+    KeepRelativeFont(lbTestTitle, 1.5, true);
     v->addWidget(lbTestTitle);
     auto* form = new QFormLayout;
     form->setFormAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -426,6 +432,7 @@ QWidget* TfmMain::MakeScsiPage() {
         auto* b = new QPushButton(QLatin1String(name), group);
         b->setObjectName(QStringLiteral("bt") + QString(QLatin1String(name)).remove(QLatin1Char('-')));
         connect(b, &QPushButton::clicked, this, [this] { NotAvailable(QStringLiteral("The defect list report")); });
+        NotBuilt(b, QStringLiteral("The defect list report"));
         gv->addWidget(b);
     }
     v->addWidget(group);
@@ -499,6 +506,9 @@ void TfmMain::ShowDriveInfo(const DiskRef& disk) {
     const int64_t gb = disk->LBA() * disk->SectorSize() / 1000000000;
     if (gb > 0) lba += QStringLiteral(" (%1 GB)").arg(static_cast<qlonglong>(gb));
     fInfoLBA->setText(lba);
+    // With the task list open the information panel is hidden: the drive box still tells.
+    DriveBox->setToolTip(QStringLiteral("MODEL: %1\nSN: %2\nFW: %3\nLBA: %4")
+                             .arg(fInfoModel->text(), fInfoSN->text(), fInfoFW->text(), lba));
     edSize->setText(QString::number(static_cast<qlonglong>(disk->LBA())));
     edBlockSize->setText(DefaultBlockSize(disk->LBA()));
     for (QLabel* l : fModelLabels) l->setText(QString::fromStdString(disk->Model()));
@@ -531,6 +541,13 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
     const bool features = disk->IDEFeaturesSupport() || disk->SCSIFeaturesSupport();
     for (int tag : {0, 1, 4}) fPopupTools->Button(tag)->setEnabled(features);  // DRIVE ID, FEATURES, COMMAND
     if (disk->DiskType() == dt::SmartDriver) fPopupTools->Button(0)->setEnabled(true);
+    // Whatever the drive supports, a tool that is not built yet stays off.
+    NotBuilt(btSmart, QStringLiteral("The SMART report"));
+    NotBuilt(fPopupTools->Button(0), QStringLiteral("The identity report"));
+    NotBuilt(fPopupTools->Button(1), QStringLiteral("The drive features page"));
+    NotBuilt(fPopupTools->Button(4), QStringLiteral("The command builder"));
+    if (!TaskManager().FindWorkerFactory(kCodeShortTest)) NotBuilt(fPopupTools->Button(2), QStringLiteral("The SMART self-test"));
+    if (!TaskManager().FindWorkerFactory(kCodeMonitor)) NotBuilt(fPopupTools->Button(3), QStringLiteral("The temperature monitor"));
 }
 
 void TfmMain::NotAvailable(const QString& what) {
@@ -647,7 +664,8 @@ void TfmMain::sSpeedButton1Click() {
 
 void TfmMain::ShowTaskHint(QWidget* control, const QString& text, int ms) {
     fLastHint = QStringLiteral("   ") + text + QStringLiteral("   ");
-    QToolTip::showText(control->mapToGlobal(QPoint(100, 0)), fLastHint, control, QRect(), ms);
+    if (!fHint) fHint = new THintBalloon(this);
+    fHint->ShowAt(control->mapToGlobal(QPoint(Px(100), 0)), fLastHint, ms);
 }
 
 bool TfmMain::TasksOpen() const { return sSplitter1->sizes().value(1) > 0; }
@@ -657,6 +675,25 @@ void TfmMain::OpenTasks() {
     const int tasks = std::max(Px(140), total * 2 / 5);
     sSplitter1->setSizes({total - tasks, tasks});
     sTasksContainerResize();
+}
+
+void TfmMain::ToggleTasks() {
+    if (!TasksOpen()) return OpenTasks();
+    sSplitter1->setSizes({sSplitter1->height(), 0});
+    sTasksContainerResize();
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+    // A press and release on the splitter in one place is a click; a drag moves it as usual.
+    if (watched == sSplitter1->handle(1)) {
+        if (event->type() == QEvent::MouseButtonPress)
+            fSplitterPress = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (event->type() == QEvent::MouseButtonRelease &&
+            (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - fSplitterPress).manhattanLength() <
+                QApplication::startDragDistance())
+            QTimer::singleShot(0, this, &TfmMain::ToggleTasks);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfmMain::sTasksContainerResize() {
@@ -682,14 +719,14 @@ void TfmMain::ToggleUpdateSetting(QAction* item, const char* key) {
 }
 
 bool TfmMain::SurfaceTestRunning() const {
-    // A row that reads "Close Disk" or "Finished" belongs to a worker that is winding down by itself.
+    // A row with an end status belongs to a worker that is winding down by itself.
     for (int row = 0; row < TestList->RowCount(); ++row) {
         const int index = TestList->RowTaskIndex(row);
         const TTestTaskItem* task = index >= 0 ? TaskManager().GetItem(index) : nullptr;
         const QString status = TestList->topLevelItem(row)->text(4);
         if (task && IsCriticalCode(task->TaskType()) &&
             (task->TaskStatus() == tksStarted || task->TaskStatus() == tksPaused) &&
-            status != QLatin1String(kTextCloseDisk) && status != QLatin1String(kTextFinished))
+            !IsEndStatus(status.toStdString()))
             return true;
     }
     return false;

@@ -38,9 +38,13 @@ class TWebUpdater;
 namespace kv::app {
 
 class BigButton;
+<<<<<<< HEAD
 class TCommandPage;
 class TFeaturesPage;
 class TSpindleGroup;
+=======
+class THintBalloon;
+>>>>>>> i12
 class TTaskList;
 class TfmError;
 class TfmPopupTests;
@@ -78,7 +82,10 @@ public:
     void UpdateToolButtons(const DiskRef& disk);
     void ShowTaskHint(QWidget* control, const QString& text, int ms);
     QString LastHint() const { return fLastHint; }
+    THintBalloon* HintBalloon() const { return fHint; }
     DiskRef SelectedDisk() const;
+    // The splitter's click: closes the task list, or opens it.
+    void ToggleTasks();
     // Deletes every task and waits until their workers have wound down.
     void DeleteAllTasks();
 
@@ -139,6 +146,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RunStartupSequence(const TAppOptions& options);
@@ -187,12 +195,14 @@ private:
     std::string fSettingsPath;
     std::string fVersionText;
     QString fLastHint;
+    THintBalloon* fHint = nullptr;
     bool fCentre = false;
     bool fTerminate = false;
     bool fShownOnce = false;
     bool fInfoEnabled = false;
     bool fClosing = false;
     int fOpenTasksHeight = 0;
+    QPoint fSplitterPress;
 };
 
 }  // namespace kv::app

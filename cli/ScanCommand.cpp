@@ -221,7 +221,9 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
     ShowProgress(view->LastUpdate(), KilobytesPerSecond(result.lbasDone, result.commandMicros, disk->SectorSize()),
                  list.Rows()[0].sub[kSubStatus], true);
     std::cout << "\n\n"
-              << (result.completed ? "Completed" : result.stopped ? "Stopped" : "Ended") << ": " << result.blocksDone
+              << (result.completed ? std::string("Completed")
+                                   : "Stopped at " + std::to_string(static_cast<int>(last.lCntPercnt)) + "%")
+              << ": " << result.blocksDone
               << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n"
               << "  < 5 ms " << result.classes[0] << "\n  < 10 ms " << result.classes[1] << "\n  < 20 ms "
               << result.classes[2] << "\n  < 50 ms " << result.classes[3] << "\n  < 150 ms " << result.classes[4]
@@ -246,8 +248,9 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
         std::cerr << "scan: " << result.error << "\n";
         return 1;
     }
-    if (result.Bad > 0) return 4;
-    return result.completed ? 0 : 5;
+    // A run that did not cover its range never passes for a complete one, with or without bad blocks.
+    if (!result.completed) return result.Bad > 0 ? 6 : 5;
+    return result.Bad > 0 ? 4 : 0;
 }
 
 }  // namespace kv::cli

@@ -9,6 +9,7 @@
 #include "platform/Device.h"
 #include "platform/Process.h"
 #include "tasks/BlockKinds.h"
+#include "tasks/TBlockMap.h"
 #include "tasks/TGridThread.h"
 #include "tasks/TRingBuffer.h"
 #include "tasks/TSystemCritical.h"
@@ -131,12 +132,9 @@ void TMyThread::SyncParams(Run& r) {
     p.lLBAOff = LBAOffset;
     p.offTime = r.updAcc;
     p.UpdSpeed = r.UpdateSpeed;
-    if (r.ring->TaskFinish.load()) {
-        p.lCntPercnt = 100;
-        p.isDone = true;
-    } else {
-        p.lCntPercnt = r.CountPercent;
-    }
+    // A run that ended early keeps the percentage it reached.
+    p.lCntPercnt = r.CountPercent;
+    p.isDone = r.ring->TaskFinish.load();
     r.view->ASynParams(p);
 }
 
@@ -362,8 +360,12 @@ void TMyThread::EndSequence(Run& r) {
         platform::SetThreadPriority(r.savedThread);
         platform::SetProcessPriority(r.savedProcess);
     }
+    const bool failed = !fResult.error.empty();
+    if (!fResult.completed && !failed && !(Terminated() && fOwner.TaskStatus() == tksDeleted))
+        r.view->AddLogLine(StoppedLine(static_cast<int>(r.CountPercent), fResult.blocksDone,
+                                       fOwner.BlockMap()->Capacity()));
     ReportStatus("", "", "", StatusTimeNow(), kTextCloseDisk, kStatusDisk, r.Bad);
-    ReportStatus("", "", "", "", kTextFinished, kStatusFinished, r.Bad);
+    ReportStatus("", "", "", "", EndStatusText(fResult.completed, failed), kStatusFinished, r.Bad);
 
     // The map is complete once the drawer has taken every kind out.
     const TGridThread* grid = fOwner.GridThread();

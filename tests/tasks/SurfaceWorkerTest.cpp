@@ -133,8 +133,8 @@ TEST(SurfaceWorker, BlockBufferThatCannotBeHadEndsWithError) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(run.Result().error, "Not enough memory for a block of 2147483648 bytes");
     const auto statuses = run.Statuses();
-    EXPECT_EQ(Count(statuses, "Error"), 1);
-    EXPECT_EQ(statuses.back(), "Finished");
+    EXPECT_EQ(Count(statuses, "Error"), 2);  // the state, then the row's last word
+    EXPECT_EQ(statuses.back(), "Error");
     EXPECT_TRUE(disk->Commands().empty());
     EXPECT_EQ(run.task->TaskStatus(), tksFinished);
 }
@@ -335,7 +335,9 @@ TEST(SurfaceWorker, PauseBetweenBlocksAndResume) {
     EXPECT_EQ(statuses.back(), "Finished");
 }
 
-TEST(SurfaceWorker, StopWhilePausedEndsFinished) {
+// A stopped run never looks complete: the row ends "Stopped", the window keeps
+// the percentage reached, and the log says how far the run got.
+TEST(SurfaceWorker, StopWhilePausedEndsStoppedAtItsPercentage) {
     SimDrive sim("sectors = 100\n");
     SurfaceRun run;
     auto disk = MakeDisk(run);
@@ -349,12 +351,21 @@ TEST(SurfaceWorker, StopWhilePausedEndsFinished) {
     const auto statuses = run.Statuses();
     ASSERT_GE(statuses.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(statuses.end() - 3, statuses.end()),
-              (std::vector<std::string>{"Stopped", "Close Disk", "Finished"}));
+              (std::vector<std::string>{"Stopped", "Close Disk", "Stopped"}));
     EXPECT_EQ(Count(statuses, "100%"), 0);
-    EXPECT_EQ(run.task->TaskStatus(), tksFinished);
+    EXPECT_EQ(Count(statuses, "Finished"), 0);
+    EXPECT_EQ(run.list.Rows()[0].sub[kSubStatus], "Stopped");
+    EXPECT_EQ(run.task->TaskStatus(), tksFinished);  // ended for the scheduler all the same
     EXPECT_EQ(disk->Commands().size(), 2u);
     EXPECT_TRUE(run.Result().stopped);
+    EXPECT_FALSE(run.Result().completed);
     EXPECT_TRUE(run.view->LastUpdate().isDone);  // the map was drained and the window told
+    // Two of 50 blocks at 99/50 % each: 3 %.
+    EXPECT_EQ(static_cast<int>(run.view->LastUpdate().lCntPercnt), 3);
+    const auto log = run.view->Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Stopped");
+    EXPECT_EQ(log.back(), "Stopped at 3%: 2 of 50 blocks tested");
     EXPECT_EQ(run.task->BlockMap()->Count(), 2);
 }
 
@@ -376,9 +387,12 @@ TEST(SurfaceWorker, ManagerPauseThenDeleteOrStopWindsDown) {
         ASSERT_TRUE(run.WaitEnd()) << deleteIt;
         EXPECT_EQ(disk->Commands().size(), 2u) << deleteIt;
         EXPECT_FALSE(run.manager->DevBusy(0)) << deleteIt;
-        // A stopped task's window still hears that the run is over.
+        // A stopped task's window still hears that the run is over, and where it stopped.
         if (!deleteIt) {
             EXPECT_TRUE(run.view->LastUpdate().isDone);
+            EXPECT_LT(run.view->LastUpdate().lCntPercnt, 100);
+            EXPECT_EQ(run.Statuses().back(), "Stopped");
+            EXPECT_EQ(run.view->Log().back(), "Stopped at 3%: 2 of 50 blocks tested");
         }
     }
 }

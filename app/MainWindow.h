@@ -38,13 +38,10 @@ class TWebUpdater;
 namespace kv::app {
 
 class BigButton;
-<<<<<<< HEAD
 class TCommandPage;
 class TFeaturesPage;
-class TSpindleGroup;
-=======
 class THintBalloon;
->>>>>>> i12
+class TSpindleGroup;
 class TTaskList;
 class TfmError;
 class TfmPopupTests;

@@ -1,7 +1,10 @@
 #include "app/BigButton.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 #include "app/Pictures.h"
 #include "app/UiScale.h"
@@ -20,9 +23,39 @@ BigButton::BigButton(const QString& iconName, const QString& title, const QStrin
 }
 
 void BigButton::ApplyScale() {
-    setFixedSize(Px(fDesignSize.width()), Px(fDesignSize.height()));
+    // The design height, or more where the font needs it: no sub-title line is cut.
+    setFixedSize(Px(fDesignSize.width()), std::max(Px(fDesignSize.height()), NeededHeight()));
     updateGeometry();
     update();
+}
+
+void BigButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) ApplyScale();
+}
+
+QFont BigButton::TitleFont() const {
+    QFont f = font();
+    f.setBold(true);
+    f.setPointSizeF(font().pointSizeF() * 1.25);
+    return f;
+}
+
+QFont BigButton::SubFont() const {
+    QFont f = font();
+    f.setPointSizeF(font().pointSizeF() * 0.9);
+    return f;
+}
+
+int BigButton::IconTop() const { return fDesignIcon >= 40 ? Px(fDesignSize.height()) / 10 : Px(6); }
+int BigButton::TitleGap() const { return Px(fDesignIcon >= 40 ? 8 : 2); }
+QString BigButton::SubLines() const { return QString(fSubTitle).replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+
+int BigButton::NeededHeight() const {
+    const QRect sub = QFontMetrics(SubFont()).boundingRect(QRect(0, 0, Px(fDesignSize.width()) - Px(4), 10000),
+                                                           Qt::AlignHCenter | Qt::TextWordWrap, SubLines());
+    return IconTop() + Px(fDesignIcon) + TitleGap() + QFontMetrics(TitleFont()).height() + Px(1) + sub.height() +
+           Px(4);
 }
 
 QSize BigButton::sizeHint() const { return size(); }
@@ -52,22 +85,17 @@ void BigButton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(frame, Px(10), Px(10));
 
     const QIcon::Mode mode = on ? QIcon::Normal : QIcon::Disabled;
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(font().pointSizeF() * 1.25);
-    QFont subFont = font();
-    subFont.setPointSizeF(font().pointSizeF() * 0.9);
+    const QFont titleFont = TitleFont();
+    const QFont subFont = SubFont();
     const QColor textColour = on ? palette().color(QPalette::Text) : palette().color(QPalette::Disabled, QPalette::Text);
     const QColor subColour = on ? QColor(0x5D6878) : textColour;
-    const QString sub = QString(fSubTitle).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString sub = SubLines();
 
     // Picture on top, texts centred below.
     const int icon = Px(fDesignIcon);
-    const int top = fDesignIcon >= 40 ? height() / 10 : Px(6);
-    const QRect iconRect((width() - icon) / 2, top, icon, icon);
+    const QRect iconRect((width() - icon) / 2, IconTop(), icon, icon);
     p.drawPixmap(iconRect, this->icon().pixmap(iconRect.size(), devicePixelRatioF(), mode));
-    const QRect titleRect(0, iconRect.bottom() + Px(fDesignIcon >= 40 ? 8 : 2), width(),
-                          QFontMetrics(titleFont).height());
+    const QRect titleRect(0, iconRect.bottom() + TitleGap(), width(), QFontMetrics(titleFont).height());
     p.setFont(titleFont);
     p.setPen(textColour);
     p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, fTitle);

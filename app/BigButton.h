@@ -16,14 +16,22 @@ public:
     QString title() const { return fTitle; }
     QString subTitle() const { return fSubTitle; }
     QSize sizeHint() const override;
+    // Height the picture, the title and every sub-title line take at the current font.
+    int NeededHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ApplyScale();
+    QFont TitleFont() const;
+    QFont SubFont() const;
+    int IconTop() const;
+    int TitleGap() const;
+    QString SubLines() const;
     QString fTitle;
     QString fSubTitle;
     QSize fDesignSize;

@@ -2,10 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Placement.h"
 #include "app/UiScale.h"
 
 namespace kv::app {
@@ -38,11 +39,9 @@ TfmError::TfmError(QWidget* parent) : QDialog(parent) {
     sLabelFX1->setObjectName(QStringLiteral("sLabelFX1"));
     sLabelFX2 = new QLabel(this);
     sLabelFX2->setObjectName(QStringLiteral("sLabelFX2"));
-    QFont f = font();
-    f.setPointSizeF(f.pointSizeF() * 1.15);
     for (QLabel* l : {sLabelFX1, sLabelFX2}) {
         l->setAlignment(Qt::AlignCenter);
-        l->setFont(f);
+        KeepRelativeFont(l, 1.15, false);
         v->addWidget(l);
     }
     auto* row = new QHBoxLayout;
@@ -82,10 +81,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     v->setSpacing(Px(6));
     lbTitle = new QLabel(QStringLiteral("KELVORA v4.0"), this);
     lbTitle->setObjectName(QStringLiteral("lbTitle"));
-    QFont big = font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.8);
-    lbTitle->setFont(big);
+    KeepRelativeFont(lbTitle, 1.8, true);
     lbBuild = new QLabel(this);
     lbBuild->setObjectName(QStringLiteral("lbBuild"));
     auto* credit = new QLabel(QStringLiteral("Developed by the Kelvora team"), this);
@@ -116,7 +112,8 @@ TfmLicense::TfmLicense(QWidget* parent)
     setWindowTitle(QStringLiteral("License Agreement"));
     resize(Px(480), Px(340));
     auto* v = new QVBoxLayout(this);
-    MemText = new QPlainTextEdit(this);
+    // A rich text field: a plain text field would lay every line out flush left.
+    MemText = new QTextEdit(this);
     MemText->setObjectName(QStringLiteral("MemText"));
     MemText->setReadOnly(true);
     MemText->setPlainText(QLatin1String(kAgreementText));
@@ -143,6 +140,11 @@ TfmLicense::TfmLicense(QWidget* parent)
         LicenseResult = mrNo;
         done(mrNo);
     });
+}
+
+void TfmLicense::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
 }
 
 void TfmLicense::reject() {

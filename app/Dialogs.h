@@ -6,7 +6,7 @@
 
 class QLabel;
 class QPushButton;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace kv::app {
 
@@ -44,12 +44,13 @@ class TfmLicense : public QDialog {
 public:
     explicit TfmLicense(QWidget* parent = nullptr);
     int LicenseResult = 0;
-    QPlainTextEdit* MemText;
+    QTextEdit* MemText;
     QPushButton* btAgree;
     QPushButton* btNotAgree;
 
 protected:
     void reject() override;  // Escape answers "Not Agree"
+    void showEvent(QShowEvent* event) override;  // opens centred on the screen
 };
 
 }  // namespace kv::app

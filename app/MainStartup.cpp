@@ -5,14 +5,15 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 
 #include <stdexcept>
 
+#include "app/Capacity.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "app/Placement.h"
 #include "app/Pictures.h"
 #include "app/TaskList.h"
 #include "app/TestForm.h"
@@ -76,13 +77,7 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
     if (scale >= sm125 && scale <= sm200 && scale != UiScale::instance().mode()) UiScale::instance().setMode(scale);
 
     // 6. Centre; a position off the screen's left or top edge is held to it.
-    if (fCentre) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QSize s = screen->geometry().size();
-            const QSize w = frameGeometry().size();
-            move((s.width() - w.width()) / 2, (s.height() - w.height()) / 2);
-        }
-    }
+    if (fCentre) CentreOnScreen(this);
     move(std::max(0, x()), std::max(0, y()));
 
     // 7, 8. Update settings and the update check.
@@ -141,6 +136,8 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
         CommandLine = true;
         ShowStartupStatus("Parsing Command Line...");
         ShowStartupDetail("");
+        // A declined agreement ends the program before it touches a drive.
+        if (!fTerminate) RunCommandLine();
         return;
     }
 
@@ -159,8 +156,10 @@ void TfmMain::FillDriveBox() {
         disk->SetModel(Trim(disk->Model()));
         std::string caption = disk->Model();
         if (!disk->Serial().empty()) caption += "-" + disk->Serial();
-        DriveBox->addItem(DrivePicture(DrivePictureIndex(disk->DiskType(), disk->isSSD())),
-                          QString::fromStdString(caption), i);
+        QString text = QString::fromStdString(caption);
+        const QString capacity = CapacityText(disk->LBA() * disk->SectorSize());
+        if (!capacity.isEmpty()) text += QStringLiteral("   (") + capacity + QLatin1Char(')');
+        DriveBox->addItem(DrivePicture(DrivePictureIndex(disk->DiskType(), disk->isSSD())), text, i);
         fDrives.push_back(disk);
     }
     DriveBox->setCurrentIndex(-1);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -23,18 +24,21 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/ATA_Features.h"
 #include "app/BigButton.h"
+#include "app/CommandBuilder.h"
 #include "app/Dialogs.h"
+#include "app/HintBalloon.h"
 #include "app/Pictures.h"
 #include "app/PopupPanels.h"
 #include "app/ScanParams.h"
 #include "app/TaskList.h"
 #include "app/UiScale.h"
 #include "disk/DiskTypes.h"
+#include "disk/ResultText.h"
 #include "disk/Settings.h"
 #include "disk/Startup.h"
 #include "platform/IniFile.h"
@@ -51,9 +55,7 @@ namespace {
 
 QLabel* BoldLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
+    KeepRelativeFont(l, 1.0, true);
     return l;
 }
 
@@ -79,11 +81,17 @@ QToolButton* ArrowButton(const char* name, const char* icon, QWidget* parent) {
     return b;
 }
 
+// A control whose feature is not built yet: disabled, and its tooltip says so.
+void NotBuilt(QWidget* control, const QString& what) {
+    control->setEnabled(false);
+    control->setToolTip(what + QStringLiteral(" is not built yet"));
+}
+
 }  // namespace
 
 TfmMain::TfmMain(const TAppOptions& options, TfmPopupTests* popupTests, TfmPopupTools* popupTools,
                  TfmError* errorBox, QWidget* parent)
-    : QMainWindow(parent), fPopupTests(popupTests), fPopupTools(popupTools), fErrorBox(errorBox) {
+    : QMainWindow(parent), fOptions(options), fPopupTests(popupTests), fPopupTools(popupTools), fErrorBox(errorBox) {
     setObjectName(QStringLiteral("TfmMain"));
     BuildWindow();
     RunStartupSequence(options);
@@ -104,8 +112,8 @@ void TfmMain::BuildWindow() {
     sWizard->setObjectName(QStringLiteral("sWizard"));
     sWizard->addWidget(MakeStartPage());
     sWizard->addWidget(MakeScanPage());
-    sWizard->addWidget(MakePlaceholderPage("PageFeatures", QStringLiteral("Drive features")));
-    sWizard->addWidget(MakePlaceholderPage("PageCmd", QStringLiteral("Command builder")));
+    sWizard->addWidget(MakeFeaturesPage());
+    sWizard->addWidget(MakeCommandPage());
     sWizard->addWidget(MakeSmartTestsPage());
     sWizard->addWidget(MakeScsiPage());
 
@@ -133,6 +141,7 @@ void TfmMain::BuildWindow() {
     sSplitter1->setHandleWidth(Px(8));
     sSplitter1->setStretchFactor(0, 1);
     connect(sSplitter1, &QSplitter::splitterMoved, this, &TfmMain::sTasksContainerResize);
+    sSplitter1->handle(1)->installEventFilter(this);
     v->addWidget(sSplitter1, 1);
     setCentralWidget(central);
 
@@ -188,7 +197,9 @@ QWidget* TfmMain::MakeTitleBar() {
     title->setObjectName(QStringLiteral("lbAppTitle"));
     lbVersion = new QLabel(bar);
     lbVersion->setObjectName(QStringLiteral("lbVersion"));
-    lbVersion->setStyleSheet(QStringLiteral("color: #8FA3BA;"));
+    QPalette versionColours = lbVersion->palette();
+    versionColours.setColor(QPalette::WindowText, QColor(0x8FA3BA));
+    lbVersion->setPalette(versionColours);
     h->addWidget(title);
     h->addWidget(lbVersion);
     h->addStretch();
@@ -197,6 +208,9 @@ QWidget* TfmMain::MakeTitleBar() {
     btMore->setIcon(Picture(QStringLiteral("more")));
     btMore->setToolTip(QStringLiteral("More"));
     btMore->setAutoRaise(true);
+    const auto applyMore = [this] { btMore->setIconSize(QSize(Px(18), Px(18))); };
+    applyMore();
+    connect(&UiScale::instance(), &UiScale::changed, btMore, applyMore);
     btMore->setPopupMode(QToolButton::InstantPopup);
     h->addWidget(btMore);
 
@@ -220,10 +234,7 @@ QWidget* TfmMain::MakeTitleBar() {
     AutoCheckUpdates->setObjectName(QStringLiteral("AutoCheckUpdates"));
     AutoAcceptUpdates = updates->addAction(QStringLiteral("Automatically Accept Updates"));
     AutoAcceptUpdates->setObjectName(QStringLiteral("AutoAcceptUpdates"));
-    for (QAction* a : {AutoCheckUpdates, AutoAcceptUpdates}) {
-        a->setCheckable(true);
-        a->setChecked(true);
-    }
+    for (QAction* a : {AutoCheckUpdates, AutoAcceptUpdates}) a->setCheckable(true);
     connect(AutoCheckUpdates, &QAction::triggered, this,
             [this] { ToggleUpdateSetting(AutoCheckUpdates, settings::kCheckUpdate); });
     connect(AutoAcceptUpdates, &QAction::triggered, this,
@@ -345,9 +356,7 @@ QWidget* TfmMain::MakeScanPage() {
     lbTestTitle = BoldLabel(QString(), body);
     lbTestTitle->setObjectName(QStringLiteral("lbTestTitle"));
     lbTestTitle->setAlignment(Qt::AlignCenter);
-    QFont f = lbTestTitle->font();
-    f.setPointSizeF(f.pointSizeF() * 1.5);
-    lbTestTitle->setFont(f);
+    KeepRelativeFont(lbTestTitle, 1.5, true);
     v->addWidget(lbTestTitle);
     auto* form = new QFormLayout;
     form->setFormAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -423,20 +432,34 @@ QWidget* TfmMain::MakeScsiPage() {
         auto* b = new QPushButton(QLatin1String(name), group);
         b->setObjectName(QStringLiteral("bt") + QString(QLatin1String(name)).remove(QLatin1Char('-')));
         connect(b, &QPushButton::clicked, this, [this] { NotAvailable(QStringLiteral("The defect list report")); });
+        NotBuilt(b, QStringLiteral("The defect list report"));
         gv->addWidget(b);
     }
     v->addWidget(group);
+    SpindleS = new TSpindleGroup(QStringLiteral("S"), [this] { return SelectedDisk(); }, body);
+    v->addWidget(SpindleS);
     v->addStretch();
     MakePageHeader(page, body);
     return page;
 }
 
-QWidget* TfmMain::MakePlaceholderPage(const char* name, const QString& text) {
+QWidget* TfmMain::MakeFeaturesPage() {
     auto* page = new QWidget(this);
-    page->setObjectName(QLatin1String(name));
-    auto* body = new QLabel(text + QStringLiteral(" are not available yet."), page);
-    body->setAlignment(Qt::AlignCenter);
-    MakePageHeader(page, body);
+    page->setObjectName(QStringLiteral("PageFeatures"));
+    FeaturesPage = new TFeaturesPage([this] { return SelectedDisk(); }, page);
+    MakePageHeader(page, FeaturesPage);
+    return page;
+}
+
+QWidget* TfmMain::MakeCommandPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("PageCmd"));
+    CommandPage = new TCommandPage(page);
+    MakePageHeader(page, CommandPage);
+    sSpeedButton4 = ArrowButton("sSpeedButton4", "save", page);
+    sSpeedButton4->setToolTip(QStringLiteral("Save the command line as a script"));
+    static_cast<QHBoxLayout*>(page->layout())->addWidget(sSpeedButton4, 0, Qt::AlignVCenter);
+    connect(sSpeedButton4, &QToolButton::clicked, this, [this] { CommandPage->sSpeedButton4Click(SelectedDisk()); });
     return page;
 }
 
@@ -483,6 +506,9 @@ void TfmMain::ShowDriveInfo(const DiskRef& disk) {
     const int64_t gb = disk->LBA() * disk->SectorSize() / 1000000000;
     if (gb > 0) lba += QStringLiteral(" (%1 GB)").arg(static_cast<qlonglong>(gb));
     fInfoLBA->setText(lba);
+    // With the task list open the information panel is hidden: the drive box still tells.
+    DriveBox->setToolTip(QStringLiteral("MODEL: %1\nSN: %2\nFW: %3\nLBA: %4")
+                             .arg(fInfoModel->text(), fInfoSN->text(), fInfoFW->text(), lba));
     edSize->setText(QString::number(static_cast<qlonglong>(disk->LBA())));
     edBlockSize->setText(DefaultBlockSize(disk->LBA()));
     for (QLabel* l : fModelLabels) l->setText(QString::fromStdString(disk->Model()));
@@ -515,6 +541,13 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
     const bool features = disk->IDEFeaturesSupport() || disk->SCSIFeaturesSupport();
     for (int tag : {0, 1, 4}) fPopupTools->Button(tag)->setEnabled(features);  // DRIVE ID, FEATURES, COMMAND
     if (disk->DiskType() == dt::SmartDriver) fPopupTools->Button(0)->setEnabled(true);
+    // Whatever the drive supports, a tool that is not built yet stays off.
+    NotBuilt(btSmart, QStringLiteral("The SMART report"));
+    NotBuilt(fPopupTools->Button(0), QStringLiteral("The identity report"));
+    NotBuilt(fPopupTools->Button(1), QStringLiteral("The drive features page"));
+    NotBuilt(fPopupTools->Button(4), QStringLiteral("The command builder"));
+    if (!TaskManager().FindWorkerFactory(kCodeShortTest)) NotBuilt(fPopupTools->Button(2), QStringLiteral("The SMART self-test"));
+    if (!TaskManager().FindWorkerFactory(kCodeMonitor)) NotBuilt(fPopupTools->Button(3), QStringLiteral("The temperature monitor"));
 }
 
 void TfmMain::NotAvailable(const QString& what) {
@@ -553,8 +586,10 @@ void TfmMain::btToolsControlClick() {
     case 1:
         if (disk->DiskType() == dt::TrueScsi)
             ShowPage(PageSCSIFeatures);
+        else if (const uint32_t rc = FeaturesPage->LoadFeaturesPage(disk))
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(ResultText(rc)));
         else
-            NotAvailable(QStringLiteral("The drive features page"));
+            ShowPage(PageFeatures);
         break;
     case 2:
         if (disk->DiskType() == dt::TrueScsi) break;
@@ -573,7 +608,10 @@ void TfmMain::btToolsControlClick() {
         ShowTaskHint(TestList, QStringLiteral("Click On The Task For More Information"), 3000);
         break;
     case 4:
-        NotAvailable(QStringLiteral("The command builder"));
+        if (const uint32_t rc = CommandPage->LoadCommandPage(disk))
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(ResultText(rc)));
+        else
+            ShowPage(PageCmd);
         break;
     default:
         break;
@@ -626,7 +664,8 @@ void TfmMain::sSpeedButton1Click() {
 
 void TfmMain::ShowTaskHint(QWidget* control, const QString& text, int ms) {
     fLastHint = QStringLiteral("   ") + text + QStringLiteral("   ");
-    QToolTip::showText(control->mapToGlobal(QPoint(100, 0)), fLastHint, control, QRect(), ms);
+    if (!fHint) fHint = new THintBalloon(this);
+    fHint->ShowAt(control->mapToGlobal(QPoint(Px(100), 0)), fLastHint, ms);
 }
 
 bool TfmMain::TasksOpen() const { return sSplitter1->sizes().value(1) > 0; }
@@ -636,6 +675,25 @@ void TfmMain::OpenTasks() {
     const int tasks = std::max(Px(140), total * 2 / 5);
     sSplitter1->setSizes({total - tasks, tasks});
     sTasksContainerResize();
+}
+
+void TfmMain::ToggleTasks() {
+    if (!TasksOpen()) return OpenTasks();
+    sSplitter1->setSizes({sSplitter1->height(), 0});
+    sTasksContainerResize();
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+    // A press and release on the splitter in one place is a click; a drag moves it as usual.
+    if (watched == sSplitter1->handle(1)) {
+        if (event->type() == QEvent::MouseButtonPress)
+            fSplitterPress = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (event->type() == QEvent::MouseButtonRelease &&
+            (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - fSplitterPress).manhattanLength() <
+                QApplication::startDragDistance())
+            QTimer::singleShot(0, this, &TfmMain::ToggleTasks);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfmMain::sTasksContainerResize() {
@@ -661,14 +719,14 @@ void TfmMain::ToggleUpdateSetting(QAction* item, const char* key) {
 }
 
 bool TfmMain::SurfaceTestRunning() const {
-    // A row that reads "Close Disk" or "Finished" belongs to a worker that is winding down by itself.
+    // A row with an end status belongs to a worker that is winding down by itself.
     for (int row = 0; row < TestList->RowCount(); ++row) {
         const int index = TestList->RowTaskIndex(row);
         const TTestTaskItem* task = index >= 0 ? TaskManager().GetItem(index) : nullptr;
         const QString status = TestList->topLevelItem(row)->text(4);
         if (task && IsCriticalCode(task->TaskType()) &&
             (task->TaskStatus() == tksStarted || task->TaskStatus() == tksPaused) &&
-            status != QLatin1String(kTextCloseDisk) && status != QLatin1String(kTextFinished))
+            !IsEndStatus(status.toStdString()))
             return true;
     }
     return false;

@@ -38,6 +38,10 @@ class TWebUpdater;
 namespace kv::app {
 
 class BigButton;
+class TCommandPage;
+class TFeaturesPage;
+class THintBalloon;
+class TSpindleGroup;
 class TTaskList;
 class TfmError;
 class TfmPopupTests;
@@ -57,6 +61,11 @@ public:
     ~TfmMain() override;
 
     bool CommandLine = false;
+    // The program's exit code after the command-line mode ran.
+    int CommandLineExitCode() const { return fCommandLineExitCode; }
+    // Applies the command line to its drive; messages go to the terminal and, when
+    // the options allow, to message boxes.
+    void RunCommandLine();
     // The agreement was declined: the program ends instead of running.
     bool TerminateRequested() const { return fTerminate; }
     // The window is to be centred (mLeft or mTop was "-1").
@@ -70,7 +79,10 @@ public:
     void UpdateToolButtons(const DiskRef& disk);
     void ShowTaskHint(QWidget* control, const QString& text, int ms);
     QString LastHint() const { return fLastHint; }
+    THintBalloon* HintBalloon() const { return fHint; }
     DiskRef SelectedDisk() const;
+    // The splitter's click: closes the task list, or opens it.
+    void ToggleTasks();
     // Deletes every task and waits until their workers have wound down.
     void DeleteAllTasks();
 
@@ -122,11 +134,16 @@ public:
     update::TWebUpdater* WebUpdater1 = nullptr;
     QLabel* lbVersion;
     QSystemTrayIcon* TrayIcon = nullptr;
+    TFeaturesPage* FeaturesPage;
+    TCommandPage* CommandPage;
+    TSpindleGroup* SpindleS;
+    QToolButton* sSpeedButton4;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RunStartupSequence(const TAppOptions& options);
@@ -137,7 +154,8 @@ private:
     QWidget* MakeStartPage();
     QWidget* MakeScanPage();
     QWidget* MakeSmartTestsPage();
-    QWidget* MakePlaceholderPage(const char* name, const QString& text);
+    QWidget* MakeFeaturesPage();
+    QWidget* MakeCommandPage();
     QWidget* MakeScsiPage();
     QWidget* MakePageHeader(QWidget* page, QWidget* body);
     void OpenTasks();
@@ -150,6 +168,8 @@ private:
     void CreateWebUpdater();
     void ShowUpdateBox(const QString& text, bool error);
 
+    TAppOptions fOptions;
+    int fCommandLineExitCode = 0;
     TfmPopupTests* fPopupTests;
     TfmPopupTools* fPopupTools;
     TfmError* fErrorBox;
@@ -172,12 +192,14 @@ private:
     std::string fSettingsPath;
     std::string fVersionText;
     QString fLastHint;
+    THintBalloon* fHint = nullptr;
     bool fCentre = false;
     bool fTerminate = false;
     bool fShownOnce = false;
     bool fInfoEnabled = false;
     bool fClosing = false;
     int fOpenTasksHeight = 0;
+    QPoint fSplitterPress;
 };
 
 }  // namespace kv::app

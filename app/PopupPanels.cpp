@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 #include "app/BigButton.h"
 #include "app/UiScale.h"
 
@@ -12,7 +14,8 @@ namespace kv::app {
 PopupPanel::PopupPanel(const QList<Item>& items, int designWidth, int designHeight, QWidget* parent)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), fDesignWidth(designWidth), fDesignHeight(designHeight) {
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("kv--app--PopupPanel, TfmPopupTests, TfmPopupTools { background: palette(window); }"));
+    // A palette, not a style sheet: a style sheet would keep the buttons' text at its first size.
+    setAutoFillBackground(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Px(4), Px(4), Px(4), Px(4));
     row->setSpacing(Px(2));
@@ -31,7 +34,11 @@ PopupPanel::PopupPanel(const QList<Item>& items, int designWidth, int designHeig
     connect(&UiScale::instance(), &UiScale::changed, this, &PopupPanel::ApplyScale);
 }
 
-void PopupPanel::ApplyScale() { setFixedSize(Px(fDesignWidth), Px(fDesignHeight)); }
+void PopupPanel::ApplyScale() {
+    int buttons = 0;
+    for (const BigButton* b : fButtons) buttons = std::max(buttons, b->height());
+    setFixedSize(Px(fDesignWidth), std::max(Px(fDesignHeight), buttons + Px(8)));
+}
 
 void PopupPanel::ButtonClick(int tag) {
     close();

@@ -6,7 +6,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QThread>
+
+#include <utility>
 
 #include "app/TestForm.h"
 #include "app/UiScale.h"
@@ -22,6 +25,24 @@ constexpr int kColStatus = 4;
 constexpr int kColBads = 5;
 const QColor kBadRowBack(255, 0, 0);
 const QColor kBadRowText(255, 255, 192);
+
+const QColor kBadRowSelected(150, 0, 0);
+
+// A selected row that found bad blocks stays red (darker), not the plain selection colour.
+class TBadRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.siblingAtColumn(kColBads).data().toString().isEmpty()) return;
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            option->palette.setColor(group, QPalette::Highlight, kBadRowSelected);
+            option->palette.setColor(group, QPalette::HighlightedText, kBadRowText);
+        }
+    }
+};
 
 TfmTestForm* TestFormOf(TTestTaskItem* task) {
     if (!task) return nullptr;
@@ -41,6 +62,7 @@ TTaskList::TTaskList(QWidget* parent) : QTreeWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(false);
+    setItemDelegate(new TBadRowDelegate(this));
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(kColStatus, QHeaderView::Stretch);
     const int widths[] = {120, 150, 135, 135};
@@ -140,7 +162,7 @@ void TTaskList::TestListChange() {
     for (int r = 0; r < topLevelItemCount(); ++r) {
         const auto* item = topLevelItem(r);
         const QString status = item->text(kColStatus);
-        if (status == QLatin1String(kTextCloseDisk) || status == QLatin1String(kTextFinished)) --active;
+        if (IsEndStatus(status.toStdString())) --active;
         bads += item->text(kColBads).toLongLong();
     }
     fBads = bads;
@@ -170,8 +192,12 @@ bool TTaskList::TestManMenuPopup() {
     QStringList stoppable = pausable;
     stoppable << QLatin1String(kCodeShortTest) << QLatin1String(kCodeExtendedTest)
               << QLatin1String(kCodeConveyanceTest);
-    fPause->setEnabled(pausable.contains(type));
-    fStop->setEnabled(stoppable.contains(type));
+    // A task that has ended has nothing left to pause or stop.
+    const bool ended = IsEndStatus(items.front()->text(kColStatus).toStdString());
+    const TfmTestForm* form = TestFormOf(TaskManager().GetItem(items.front()->data(0, kTaskRole).toInt()));
+    fPause->setText(form && form->Paused() ? QStringLiteral("Resume Task") : QStringLiteral("Pause Task"));
+    fPause->setEnabled(pausable.contains(type) && !ended);
+    fStop->setEnabled(stoppable.contains(type) && !ended);
     fShowDetails->setEnabled(true);
     fDelete->setEnabled(true);
     return true;
@@ -185,12 +211,14 @@ void TTaskList::OpenMenuAt(const QPoint& globalPos) {
 void TTaskList::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton) return;
+    if (std::exchange(fDoubleClicked, false)) return;
     fClickPos = event->globalPosition().toPoint();
     fClickTimer.start();
 }
 
 void TTaskList::mouseDoubleClickEvent(QMouseEvent* event) {
     fClickTimer.stop();
+    fDoubleClicked = true;
     QTreeWidget::mouseDoubleClickEvent(event);
     ShowDetails();
 }

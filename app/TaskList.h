@@ -44,6 +44,8 @@ public:
     void PauseTask();
     void StopTask();
     void DeleteTask();
+    // A single click's menu is waiting to see whether a double click follows.
+    bool MenuPending() const { return fClickTimer.isActive(); }
     // Deletes the task of every row (window end); returns the task indexes.
     std::vector<int> DeleteAllTasks();
 
@@ -71,6 +73,7 @@ private:
     int64_t fBads = 0;
     QTimer fClickTimer;  // a click opens the menu unless a double click follows
     QPoint fClickPos;
+    bool fDoubleClicked = false;  // the release that ends a double click opens no menu
 };
 
 }  // namespace kv::app

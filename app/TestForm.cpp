@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,15 +27,19 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "app/BlockMapImage.h"
+#include "app/BlockOverview.h"
 #include "app/JpegFile.h"
 #include "app/Pictures.h"
+#include "app/Placement.h"
 #include "app/ReportView.h"
 #include "app/UiScale.h"
 #include "disk/Startup.h"
 #include "reports/TestReport.h"
 #include "tasks/BlockKinds.h"
+#include "tasks/TBlockMap.h"
 #include "tasks/TTestTaskItem.h"
 
 namespace kv::app {
@@ -46,6 +51,7 @@ constexpr int kTimeMax = 2000;
 constexpr int kStartCriticalTime = 51;
 const char* kChartFile = "chart.png";
 const char* kStatFile = "stat.jpg";
+const char* kOverviewFile = "overview.png";
 
 QLabel* Counter(const char* name, QWidget* parent) {
     auto* l = new QLabel(QStringLiteral("0"), parent);
@@ -100,6 +106,8 @@ TfmTestForm::TfmTestForm(TTestTaskItem* task, QWidget* parent) : QWidget(parent,
     TestsControl->addTab(GraphTab, QStringLiteral("Graph"));
     TestsControl->addTab(MapTab, QStringLiteral("Map"));
     TestsControl->addTab(ReportTab, QStringLiteral("Report"));
+    OverviewTab = MakeOverviewPage();
+    TestsControl->addTab(OverviewTab, QStringLiteral("Overview"));
     TestsControl->setCurrentWidget(MapTab);
     v->addWidget(TestsControl, 1);
     // The chart lays its axis labels out again when its page comes into view.
@@ -136,8 +144,10 @@ TfmTestForm::TfmTestForm(TTestTaskItem* task, QWidget* parent) : QWidget(parent,
     Timer1->start();
 
     if (fTask) {
-        setWindowTitle(QString::fromStdString(SurfaceWindowCaption(fTask->TaskName(), fTask->TaskWorkNumber())));
+        fCaption = QString::fromStdString(SurfaceWindowCaption(fTask->TaskName(), fTask->TaskWorkNumber()));
+        setWindowTitle(fCaption);
         MapImg->SetSource(fTask->BlockMap());
+        OverviewImg->SetSource(fTask->BlockMap());
     }
 }
 
@@ -177,9 +187,13 @@ QWidget* TfmTestForm::MakeToolBar() {
         h->addWidget(e);
         return e;
     };
-    edCurLBA = field("LBA", "edCurLBA", 120);
-    h->addSpacing(Px(8));
-    edSpeed = field("KB/s", "edSpeed", 80);
+    edCurLBA = field("LBA", "edCurLBA", 110);
+    h->addSpacing(Px(6));
+    edSpeed = field("KB/s", "edSpeed", 70);
+    edSpeed->setToolTip(QStringLiteral("Speed now, as the graph shows it"));
+    h->addSpacing(Px(6));
+    edAvgSpeed = field("Avg", "edAvgSpeed", 70);
+    edAvgSpeed->setToolTip(QStringLiteral("Average speed of the run, KB/s"));
     return bar;
 }
 
@@ -256,26 +270,70 @@ QWidget* TfmTestForm::MakeMapPage() {
         *counters[i] = Counter(counterNames[i], sPanel1);
         g->addWidget(*counters[i], i, 2);
     }
+    const auto timeRow = [&](int row, const char* label, const char* name) {
+        g->addWidget(new QLabel(QLatin1String(label), sPanel1), row, 0, 1, 2);
+        QLabel* value = Counter(name, sPanel1);
+        value->setText(QStringLiteral("-"));
+        g->addWidget(value, row, 2);
+        return value;
+    };
+    lbElapsed = timeRow(8, "Elapsed", "lbElapsed");
+    lbRemaining = timeRow(9, "Remaining", "lbRemaining");
     auto* caption = new QLabel(QStringLiteral("Block Processing Time That \nWill Be Reported In the Log (ms)"), sPanel1);
     caption->setObjectName(QStringLiteral("lbTimeCaption"));
-    QFont small = caption->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    caption->setFont(small);
-    g->addWidget(caption, 8, 0, 1, 3);
+    KeepRelativeFont(caption, 0.85, false);
+    g->addWidget(caption, 10, 0, 1, 3);
     TimeBar = new QSlider(Qt::Horizontal, sPanel1);
     TimeBar->setObjectName(QStringLiteral("TimeBar"));
     TimeBar->setRange(kTimeMin, kTimeMax);
-    g->addWidget(TimeBar, 9, 0, 1, 2);
+    g->addWidget(TimeBar, 11, 0, 1, 2);
     edTime = new QLineEdit(sPanel1);
     edTime->setObjectName(QStringLiteral("edTime"));
     edTime->setMaxLength(4);
     edTime->setFixedWidth(Px(52));
     edTime->installEventFilter(this);
-    g->addWidget(edTime, 9, 2);
-    g->setRowStretch(10, 1);
+    g->addWidget(edTime, 11, 2);
+    g->setRowStretch(12, 1);
     connect(TimeBar, &QSlider::valueChanged, this, &TfmTestForm::TimeBarChange);
     h->addWidget(sPanel1);
     return page;
+}
+
+QWidget* TfmTestForm::MakeOverviewPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("OverviewTab"));
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(Px(4), Px(4), Px(4), Px(2));
+    v->setSpacing(Px(2));
+    OverviewImg = new TBlockOverview(page);
+    v->addWidget(OverviewImg, 1);
+    auto* h = new QHBoxLayout;
+    lbOverviewBox = new QLabel(page);
+    lbOverviewBox->setObjectName(QStringLiteral("lbOverviewBox"));
+    lbOverviewBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    h->addWidget(lbOverviewBox, 1);
+    btSaveOverview = new QToolButton(page);
+    btSaveOverview->setObjectName(QStringLiteral("btSaveOverview"));
+    btSaveOverview->setText(QStringLiteral("Save Picture..."));
+    h->addWidget(btSaveOverview);
+    v->addLayout(h);
+    connect(OverviewImg, &TBlockOverview::boxPointed, lbOverviewBox, &QLabel::setText);
+    connect(OverviewImg, &TBlockOverview::pointerLeft, lbOverviewBox, &QLabel::clear);
+    connect(btSaveOverview, &QToolButton::clicked, this, &TfmTestForm::SaveOverviewClick);
+    // The overview is drawn when it comes into view and then with every counter update.
+    connect(TestsControl, &QTabWidget::currentChanged, this, [this] {
+        if (TestsControl->currentWidget() == OverviewTab) OverviewImg->Refresh();
+    });
+    return page;
+}
+
+void TfmTestForm::SaveOverviewClick() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Overview"),
+                                                      QDir::home().filePath(QStringLiteral("overview.png")),
+                                                      QStringLiteral("PNG pictures (*.png)"));
+    if (path.isEmpty()) return;
+    if (!OverviewImg->SavePicture(path))
+        QMessageBox::critical(this, windowTitle(), QStringLiteral("cannot write ") + path);
 }
 
 void TfmTestForm::TimeBarChange(int position) {
@@ -309,6 +367,7 @@ void TfmTestForm::edTimeEnter() {
 }
 
 void TfmTestForm::btPauseClick() {
+    if (fEnded) return;
     if (fPause.load() == kPauseOn) {
         fPause.store(0);
         btPause->setText(QStringLiteral("  Pause"));
@@ -318,14 +377,23 @@ void TfmTestForm::btPauseClick() {
         btPause->setText(QStringLiteral("  Resume"));
         btPause->setIcon(Picture(QStringLiteral("resume")));
     }
+    fFigures.SetPaused(Paused(), fRunClock.isValid() ? fRunClock.elapsed() : 0);
+    ShowRunState();
 }
 
-void TfmTestForm::btStopClick() { fStop.store(kStopOn); }
+void TfmTestForm::btStopClick() {
+    if (!fEnded) fStop.store(kStopOn);
+}
 
 void TfmTestForm::closeEvent(QCloseEvent* event) {
     // Closing only hides the window: the test goes on.
     event->ignore();
     hide();
+}
+
+void TfmTestForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(fShownOnce, true)) CentreOnScreen(this);
 }
 
 void TfmTestForm::ShowBlockAtCursor(int64_t boxIndex) {
@@ -358,7 +426,10 @@ void TfmTestForm::PrepareTest(const TSurfaceTestSetup& setup) {
         fGridStartLBA = setup.StartLBA;
         fGridEndLBA = setup.EndLBA;
         fGridMode = setup.Mode;
-        fSectorSize = setup.SectorSize;
+        OverviewImg->SetLayout(MakeBlockLayout(setup.StartLBA, setup.EndLBA, setup.BlockSize), setup.Mode);
+        fRunClock.start();
+        fFigures.Start(setup.StartLBA, 0);
+        fFigures.SetPaused(Paused(), 0);
     });
 }
 
@@ -371,6 +442,7 @@ void TfmTestForm::ADrawGraph(int64_t AX, int64_t AY) {
         // Changes of 0.1 % or less repeat the last value.
         if (std::llabs(AY - GraphOldY) > GraphOldY / 1000) GraphOldY = AY;
         Series1->append(double(AX), double(GraphOldY));
+        fFigures.AddPoint(AX, AY);
         if (GraphOldY > fGraphMaxY) {
             fGraphMaxY = GraphOldY;
             fAxisY->setRange(0, double(fGraphMaxY) * 1.1);
@@ -388,7 +460,10 @@ void TfmTestForm::AddLogLine(const std::string& line) {
 }
 
 void TfmTestForm::ReportTaskStatus(const TTaskStatus& st) {
-    OnGui([this, text = st.Status.Msgs[4]] { AppendLog(text); });
+    OnGui([this, text = st.Status.Msgs[4], state = st.Status.Status == kStatusState] {
+        AppendLog(text);
+        if (state) fLastState = text;
+    });
 }
 
 void TfmTestForm::PutDevInfo(const PARAM& p) {
@@ -405,11 +480,46 @@ void TfmTestForm::Timer1Timer() {
     for (int i = 0; i < 7; ++i) labels[i]->setText(Dec(values[i]));
     LBad->setText(Dec(cUpd.tBad));
     edCurLBA->setText(Dec(cUpd.lCurLBA));
-    if (cUpd.UpdSpeed && cUpd.offTime > 0)
-        edSpeed->setText(Dec(KilobytesPerSecond(cUpd.lLBAOff, cUpd.offTime, fSectorSize)));
     const int percent = static_cast<int>(cUpd.lCntPercnt);
     if (percent != Gauge->value()) Gauge->setValue(percent);
-    if (cUpd.isDone) Timer1->stop();
+    if (OverviewTab->isVisible() || cUpd.isDone) OverviewImg->Refresh();
+    const int64_t now = fRunClock.isValid() ? fRunClock.elapsed() : 0;
+    if (cUpd.isDone) fFigures.End(now);
+    // Speeds from the graph's points: what the fields say, the graph shows.
+    edSpeed->setText(Dec(fFigures.CurrentSpeed()));
+    edAvgSpeed->setText(Dec(fFigures.AverageSpeed()));
+    if (fFigures.Started()) {
+        const auto& map = fTask ? fTask->BlockMap() : nullptr;
+        const double done = map && map->Capacity() > 0 ? double(map->Count()) / double(map->Capacity()) : 0;
+        lbElapsed->setText(DurationText(fFigures.ElapsedMs(now)));
+        lbRemaining->setText(DurationText(fFigures.RemainingMs(now, cUpd.isDone && cUpd.lCntPercnt >= 100 ? 1 : done)));
+    }
+    if (cUpd.isDone && !fEnded) {
+        Timer1->stop();
+        fEnded = true;
+        btPause->setEnabled(false);
+        btStop->setEnabled(false);
+        // The scrolling map keeps only the last rows; the whole test is on the overview.
+        if (TestsControl->currentWidget() == MapTab) TestsControl->setCurrentWidget(OverviewTab);
+    }
+    ShowRunState();
+}
+
+QString TfmTestForm::RunState() const {
+    if (fEnded) {
+        if (fLastState == kTextError) return QLatin1String(kTextError);
+        return fLastState == kText100 ? QLatin1String(kTextFinished) : QLatin1String(kTextStopped);
+    }
+    return Paused() ? QLatin1String(kTextPaused) : QString();
+}
+
+void TfmTestForm::ShowRunState() {
+    const QString state = RunState();
+    const QString percent = QString::number(Gauge->value()) + QLatin1Char('%');
+    const QString where = state.isEmpty() ? percent : state + QLatin1Char(' ') + percent;
+    Gauge->setFormat(state.isEmpty() ? QStringLiteral("%p%") : state + QStringLiteral(" %p%"));
+    StatusPanel1->setText(state);
+    if (!fCaption.isEmpty()) setWindowTitle(where + QStringLiteral(" - ") + fCaption);
 }
 
 QString TfmTestForm::ReportFolder() const {
@@ -432,6 +542,12 @@ void TfmTestForm::btReportClick() {
         p.end();
         if (!chart.save(folder + QLatin1String(kChartFile))) return failed(folder + QLatin1String(kChartFile));
     }
+    // The overview as its page shows it, at the page's size.
+    TestsControl->setCurrentWidget(OverviewTab);
+    QApplication::processEvents();
+    OverviewImg->Refresh();
+    if (!OverviewImg->SavePicture(folder + QLatin1String(kOverviewFile)))
+        return failed(folder + QLatin1String(kOverviewFile));
     TestsControl->setCurrentWidget(MapTab);
     QApplication::processEvents();
     if (!WriteJpeg(sPanel1->grab().toImage(), folder + QLatin1String(kStatFile), 70))
@@ -441,7 +557,7 @@ void TfmTestForm::btReportClick() {
     if (fTask && fTask->DiskDev()) head = reports::MakeReportHead(*fTask->DiskDev());
     else head.time = reports::ReportTimeText();
     std::string error;
-    if (!reports::WriteTestReport(QFile::encodeName(folder).toStdString(), head, fLog, {kChartFile, kStatFile}, error)) {
+    if (!reports::WriteTestReport(QFile::encodeName(folder).toStdString(), head, fLog, {kChartFile, kStatFile, kOverviewFile}, error)) {
         QMessageBox::critical(this, windowTitle(), QString::fromStdString(error));
         return;
     }

@@ -4,6 +4,7 @@
 // waits (a blocking queued call).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RunFigures.h"
 #include "tasks/ISurfaceTestView.h"
 
 class QLabel;
@@ -34,6 +36,7 @@ class TTestTaskItem;
 namespace kv::app {
 
 class TBlockMapImage;
+class TBlockOverview;
 class TfmReportView;
 
 class TfmTestForm : public QWidget, public ISurfaceTestView {
@@ -70,20 +73,30 @@ public:
     const std::vector<std::string>& LogLines() const { return fLog; }
     TfmReportView* LastReport() const { return fReport; }
     TBlockMapImage* Map() const { return MapImg; }
+    TBlockOverview* Overview() const { return OverviewImg; }
     int64_t GridStartLBA() const { return fGridStartLBA; }
     int64_t GridBlockSize() const { return fGridBlockSize; }
     // Timer1's work: shows the last update (also run by tests without waiting a second).
     void Timer1Timer();
+    // Where the run stands: "" while it runs, else "Paused", "Stopped", "Finished" or "Error".
+    QString RunState() const;
+    bool Paused() const { return fPause.load() == kPauseOn; }
+    bool Ended() const { return fEnded; }
 
     QToolButton* btPause;
     QToolButton* btStop;
     QToolButton* btReport;
     QLineEdit* edCurLBA;
     QLineEdit* edSpeed;
+    QLineEdit* edAvgSpeed;
     QTabWidget* TestsControl;
     QWidget* GraphTab;
     QWidget* MapTab;
     QWidget* ReportTab;
+    QWidget* OverviewTab;
+    TBlockOverview* OverviewImg;
+    QLabel* lbOverviewBox;
+    QToolButton* btSaveOverview;
     QChartView* Chart1;
     QLineSeries* Series1;
     QWidget* MapPanel;
@@ -97,6 +110,8 @@ public:
     QLabel* Lab500;
     QLabel* Lab1000;
     QLabel* LBad;
+    QLabel* lbElapsed;
+    QLabel* lbRemaining;
     QSlider* TimeBar;
     QLineEdit* edTime;
     QPlainTextEdit* ReportMemo;
@@ -109,6 +124,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;  // the first show is centred on the screen
 
 private:
     template <class F>
@@ -116,10 +132,14 @@ private:
     QWidget* MakeToolBar();
     QWidget* MakeGraphPage();
     QWidget* MakeMapPage();
+    QWidget* MakeOverviewPage();
+    void SaveOverviewClick();
     void TimeBarChange(int position);
     void edTimeEnter();
     void ShowBlockAtCursor(int64_t boxIndex);
     void AppendLog(const std::string& line);
+    // Gauge text, window title and status panel follow the run's state and percentage.
+    void ShowRunState();
 
     TTestTaskItem* fTask;
     QValueAxis* fAxisX = nullptr;
@@ -130,8 +150,13 @@ private:
     int64_t fGridStartLBA = 0;
     int64_t fGridEndLBA = 0;
     TSurfaceMode fGridMode = TSurfaceMode::smVerify;
-    int64_t fSectorSize = 512;
     TUpdParams cUpd;
+    TRunFigures fFigures;
+    QElapsedTimer fRunClock;
+    std::string fLastState;  // the worker's last state report ("Executing", "Stopped", "100%", "Error")
+    bool fEnded = false;
+    bool fShownOnce = false;
+    QString fCaption;        // the task's caption, without the progress in front
     std::vector<std::string> fLog;
     std::atomic<int32_t> fCriticalTime{51};
     std::atomic<int32_t> fPause{0};

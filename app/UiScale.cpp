@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QWidget>
 
 #include <cmath>
 
@@ -24,6 +25,17 @@ void UiScale::setMode(int mode) {
     font.setPointSizeF(fBaseFontPoints * fFactor);
     QApplication::setFont(font);
     emit changed();
+}
+
+void KeepRelativeFont(QWidget* widget, double factor, bool bold) {
+    const auto apply = [widget, factor, bold] {
+        QFont f = QApplication::font();
+        f.setPointSizeF(f.pointSizeF() * factor);
+        f.setBold(bold);
+        widget->setFont(f);
+    };
+    apply();
+    QObject::connect(&UiScale::instance(), &UiScale::changed, widget, apply);
 }
 
 int UiScale::px(int designPixels) const { return static_cast<int>(std::lround(designPixels * fFactor)); }

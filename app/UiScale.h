@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 namespace kv::app {
 
 enum TacScaleMode { sm100 = 0, sm125 = 1, sm150 = 2, sm200 = 3, smAuto = 4, smOldMode = 5 };
@@ -32,5 +34,9 @@ private:
 };
 
 inline int Px(int designPixels) { return UiScale::instance().px(designPixels); }
+
+// Gives a widget a font of factor times the application's, bold or not, and keeps
+// it so when the scale changes (a font set once would stay at its first size).
+void KeepRelativeFont(QWidget* widget, double factor, bool bold);
 
 }  // namespace kv::app

@@ -1,7 +1,6 @@
 // Program entry: the splash window, the windows, then the message loop.
-#include <QMessageBox>
+#include <QGuiApplication>
 
-#include <iostream>
 
 #include "app/AppOptions.h"
 #include "app/Application.h"
@@ -13,8 +12,10 @@
 
 int main(int argc, char** argv) {
     using namespace kv::app;
-    const TAppOptions options = ParseAppOptions(argc, argv);
+    TAppOptions options = ParseAppOptions(argc, argv);
     TKelvoraApplication app(argc, argv);
+    const QString platform = QGuiApplication::platformName();
+    options.commandLineBoxes = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     try {
         auto splash = std::make_unique<TfmBootUp>();
         QApplication::setApplicationName(QStringLiteral("KELVORA"));
@@ -35,11 +36,8 @@ int main(int argc, char** argv) {
         kv::SetPendingMessagesHandler({});
         splash.reset();
         if (mainWindow.TerminateRequested()) return 0;
-        if (mainWindow.CommandLine) {
-            std::cerr << "kelvora: the command-line mode is not available yet; start the program without arguments "
-                         "(or with --sim FILE only).\n";
-            return 2;
-        }
+        // A window left open after a script's command is of no use: the program ends with the result.
+        if (mainWindow.CommandLine) return mainWindow.CommandLineExitCode();
         mainWindow.show();
         app.SetMainWindowShown();
         return app.exec();

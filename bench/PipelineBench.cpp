@@ -1,9 +1,14 @@
-// Worker, ring buffer and map drawer against a zero-latency simulated drive
-// (no image: verify answers at once), one sector per block. Prints blocks per
-// second, CPU per block, how often the worker found the buffer full, how many
-// calls the window got, and resident memory from the first to the last block.
+// The surface-test pipeline (worker, ring buffer, map drawer, kept block map,
+// task list) against zero-latency simulated drives (no image: every command
+// answers at once), one sector per block.
 //
-//   kv_bench_pipeline [blocks]    (default 20,000,000)
+//   kv_bench_pipeline speed [blocks]   every engine and the bare sector access:
+//                                      blocks per second, CPU per block
+//   kv_bench_pipeline memory           resident memory against the number of
+//                                      blocks, on a healthy drive and on a drive
+//                                      whose every block fails
+//   kv_bench_pipeline fail [blocks]    one drive whose every block fails
+//                                      (default 10,000,000): memory over the run
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,18 +17,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
-#include "disk/engines/TGenericDisk.h"
+#include "disk/DiskRegistry.h"
+#include "disk/Enumeration.h"
+#include "disk/Startup.h"
 #include "disk/engines/TSectorOnlyDisk.h"
+#include "platform/IniFile.h"
 #include "platform/sim/SimProvider.h"
+#include "tasks/TBlockMap.h"
 #include "tasks/TGridThread.h"
 #include "tasks/THeadlessSurfaceView.h"
+#include "tasks/THeadlessTaskList.h"
 #include "tasks/TMyThread.h"
-#include "tasks/TRingBuffer.h"
-#include "tasks/TBlockMap.h"
 #include "tasks/TTaskManager.h"
+#include "tasks/TTaskUpdater.h"
 #include "tasks/TTestTaskItem.h"
+#include "tasks/TaskCreation.h"
 
 namespace {
 
@@ -39,13 +50,6 @@ public:
     }
 };
 
-// A window that counts boxes, as cheap as a window can be.
-class CountingView final : public THeadlessSurfaceView {
-public:
-    void ADrawGrid(int64_t, const char*, size_t count, uint32_t) override { boxes += count, ++calls; }
-    uint64_t boxes = 0, calls = 0;
-};
-
 double CpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -59,61 +63,162 @@ long RssKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-template <class Disk>
-void Run(const char* name, int64_t blocks) {
-    auto disk = std::make_shared<Disk>("sim:d0", "SIM", 0, ctUnknown);
-    disk->Identify();
-    disk->SetDataStartLBA(0);
-    disk->SetDataEndLBA(blocks - 1);
-    disk->SetBlockSize(1);
+struct Outcome {
+    int64_t blocks = 0;
+    double seconds = 0, cpuNsPerBlock = 0;
+    long rssBefore = 0, rssPeak = 0;
+    size_t mapBytes = 0;
+    uint64_t ringWaits = 0, drawCalls = 0, logLines = 0;
+};
 
+// One verify test over the whole disk through the task manager, as a front end runs it.
+Outcome RunTest(const DiskRef& disk, int64_t blocks) {
     TTaskManagerOptions options;
     // The start-up waits of the worker are left out; the drawer's 1 ms naps stay.
     options.sleep = [](uint32_t ms) {
         if (ms < 100) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     };
+    Outcome o;
+    o.rssBefore = RssKiB();
     TTaskManager manager(options);
-    std::shared_ptr<CountingView> view;
-    manager.SetSurfaceViewFactory([&](TTestTaskItem&) { return view = std::make_shared<CountingView>(); });
+    std::shared_ptr<THeadlessSurfaceView> view;
+    manager.SetSurfaceViewFactory([&](TTestTaskItem&) { return view = std::make_shared<THeadlessSurfaceView>(); });
+    THeadlessTaskList list;
+    TTaskUpdater updater(&list, manager);
     manager.SetupTaskQueue(1);
-    TTestTaskItem* task = manager.AddTask("VR-Verify", "SIM", disk, false, nullptr, 0, "VR");
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!AddSurfaceTestTask(disk, 0, 0, 0, blocks, 1, &updater)) {
+        std::fprintf(stderr, "the task could not be added\n");
+        std::exit(1);
+    }
+    TTestTaskItem* task = manager.GetItem(0);
     while (task->TaskStatus() == tksInited) std::this_thread::sleep_for(std::chrono::microseconds(100));
     const double cpu0 = CpuSeconds();
-    long rssFirst = 0, rssPeakBeyondMap = 0;
-    while (!task->WorkThread()->Ended()) {
-        const long rss = RssKiB();
-        const int64_t mapKiB = task->BlockMap()->Count() / 1024;
-        if (!rssFirst && task->BlockMap()->Count() > 0) rssFirst = rss;
-        if (rssFirst) rssPeakBeyondMap = std::max(rssPeakBeyondMap, rss - static_cast<long>(mapKiB));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    while (!task->WorkThread()->WaitEnded(std::chrono::milliseconds(20))) o.rssPeak = std::max(o.rssPeak, RssKiB());
     task->WaitForThreads();
-    const double cpu = CpuSeconds() - cpu0;
+    o.rssPeak = std::max(o.rssPeak, RssKiB());
     const auto* worker = static_cast<const TMyThread*>(task->WorkThread());
     const TSurfaceResult& r = worker->Result();
-    const double seconds = r.loopMicros / 1e6;
-    std::printf("%s: %lld blocks in %.3f s = %.0f blocks/s; CPU %.1f ns/block (all threads)\n", name,
-                static_cast<long long>(r.blocksDone), seconds, r.blocksDone / seconds, cpu * 1e9 / r.blocksDone);
-    std::printf("  worker waited for a full buffer %llu times; window got %llu draw calls for %llu boxes\n",
-                static_cast<unsigned long long>(worker->RingWaits()), static_cast<unsigned long long>(view->calls),
-                static_cast<unsigned long long>(view->boxes));
-    std::printf("  resident: %ld KiB at the first block, at most %ld KiB beyond the kept map (%lld KiB) later\n",
-                rssFirst, rssPeakBeyondMap, static_cast<long long>(task->BlockMap()->Count() / 1024));
+    o.blocks = r.blocksDone;
+    o.seconds = r.loopMicros / 1e6;
+    o.cpuNsPerBlock = (CpuSeconds() - cpu0) * 1e9 / static_cast<double>(std::max<int64_t>(r.blocksDone, 1));
+    o.mapBytes = task->BlockMap()->StorageBytes();
+    o.ringWaits = worker->RingWaits();
+    o.drawCalls = task->GridThread()->DrawCalls();
+    o.logLines = view->LogLineCount();
+    return o;
+}
+
+// A simulated drive set: one section per drive, all without an image.
+class SimSet {
+public:
+    explicit SimSet(const std::string& sections) {
+        dir_ = std::filesystem::temp_directory_path() / ("kv-bench-pipeline-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / "sim.ini") << sections;
+        std::ofstream(dir_ / "main.ini");
+        provider_ = std::make_shared<platform::sim::SimProvider>((dir_ / "sim.ini").string());
+        if (!provider_->error().empty()) {
+            std::fprintf(stderr, "%s\n", provider_->error().c_str());
+            std::exit(1);
+        }
+        platform::SetActiveProvider(provider_);
+        DiskList.Clear();
+        EngineRegistry.Clear();
+        RegisterDiskEngines();
+        EnumerateDisks(*provider_, platform::IniFile((dir_ / "main.ini").string()));
+    }
+    ~SimSet() {
+        DiskList.Clear();
+        std::filesystem::remove_all(dir_);
+    }
+    DiskRef Disk(const std::string& path) const {
+        for (int i = 0; i < DiskList.Count(); ++i)
+            if (DiskList.GetItem(i)->DevID() == path) return DiskList.GetItem(i);
+        std::fprintf(stderr, "no disk %s\n", path.c_str());
+        std::exit(1);
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::shared_ptr<platform::sim::SimProvider> provider_;
+};
+
+std::string Blob() { return std::string(KELVORA_FIXTURES) + "/smart-blobs/ST320410A--3.39"; }
+
+void Speed(int64_t blocks) {
+    const std::string n = std::to_string(blocks);
+    const SimSet set("[ata]\npath = sim:ata\nbus = IDE\nkind = ata\nsectors = " + n + "\nata_data = " + Blob() +
+                     "\n[usb]\npath = sim:usb\nbus = USB\nkind = bridge-sat\nsectors = " + n + "\nata_data = " + Blob() +
+                     "\n[firewire]\npath = sim:firewire\nbus = SBP\nkind = bridge-sat\nsectors = " + n +
+                     "\nata_data = " + Blob() + "\n[scsi]\npath = sim:scsi\nbus = SCS\nkind = scsi\nsectors = " + n +
+                     "\n[generic]\npath = sim:generic\nbus = NVM\nkind = generic\nsectors = " + n + "\n");
+    auto bare = std::make_shared<BareDisk>("sim:generic", "SIM", 0, ctUnknown);
+    bare->Identify();
+    struct Entry {
+        const char* name;
+        DiskRef disk;
+    };
+    const Entry entries[] = {{"common sector access", bare},      {"ATA engine", set.Disk("sim:ata")},
+                             {"USB engine", set.Disk("sim:usb")}, {"FireWire engine", set.Disk("sim:firewire")},
+                             {"SCSI engine", set.Disk("sim:scsi")}, {"generic engine", set.Disk("sim:generic")}};
+    std::printf("%-22s %12s %10s %14s %12s %10s %12s\n", "path", "blocks", "seconds", "blocks/s", "CPU ns/blk",
+                "ring waits", "draw calls");
+    for (const Entry& e : entries) {
+        const Outcome o = RunTest(e.disk, blocks);
+        std::printf("%-22s %12lld %10.3f %14.0f %12.1f %10llu %12llu   (%s, DiskType %X)\n", e.name,
+                    static_cast<long long>(o.blocks), o.seconds, o.blocks / o.seconds, o.cpuNsPerBlock,
+                    static_cast<unsigned long long>(o.ringWaits), static_cast<unsigned long long>(o.drawCalls),
+                    e.disk->DevID().c_str(), e.disk->DiskType());
+    }
+}
+
+void PrintMemoryHeader() {
+    std::printf("%-10s %12s %10s %12s %12s %12s %14s %12s\n", "drive", "blocks", "seconds", "RSS before", "RSS peak",
+                "peak-before", "bytes/block", "map bytes");
+}
+
+void PrintMemory(const char* drive, const Outcome& o) {
+    const long grown = o.rssPeak - o.rssBefore;
+    std::printf("%-10s %12lld %10.2f %9ld KiB %9ld KiB %9ld KiB %14.4f %12zu   (log lines %llu)\n", drive,
+                static_cast<long long>(o.blocks), o.seconds, o.rssBefore, o.rssPeak, grown,
+                grown * 1024.0 / static_cast<double>(std::max<int64_t>(o.blocks, 1)), o.mapBytes,
+                static_cast<unsigned long long>(o.logLines));
+    std::fflush(stdout);
+}
+
+void Memory() {
+    PrintMemoryHeader();
+    for (const int64_t blocks : {int64_t(1) << 20, int64_t(1) << 22, int64_t(1) << 24, int64_t(1) << 26}) {
+        const std::string n = std::to_string(blocks);
+        const SimSet set("[ok]\npath = sim:ok\nbus = NVM\nkind = generic\nsectors = " + n +
+                         "\n[fail]\npath = sim:fail\nbus = NVM\nkind = generic\nsectors = " + n + "\nbad = 0-" +
+                         std::to_string(blocks - 1) + "\n");
+        PrintMemory("healthy", RunTest(set.Disk("sim:ok"), blocks));
+        PrintMemory("all fail", RunTest(set.Disk("sim:fail"), blocks));
+    }
+}
+
+void AllFail(int64_t blocks) {
+    const SimSet set("[fail]\npath = sim:fail\nbus = NVM\nkind = generic\nsectors = " + std::to_string(blocks) +
+                     "\nbad = 0-" + std::to_string(blocks - 1) + "\n");
+    PrintMemoryHeader();
+    PrintMemory("all fail", RunTest(set.Disk("sim:fail"), blocks));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int64_t blocks = argc > 1 ? std::atoll(argv[1]) : 20'000'000;
-    const auto dir = std::filesystem::temp_directory_path() / "kv-bench-pipeline";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "sim.ini") << "[d0]\npath = sim:d0\nsectors = " << blocks << "\n";
-    auto provider = std::make_shared<platform::sim::SimProvider>((dir / "sim.ini").string());
-    platform::SetActiveProvider(provider);
-    Run<BareDisk>("common sector access", blocks);
-    Run<TGenericDisk>("generic engine", blocks);
-    std::filesystem::remove_all(dir);
+    const std::string what = argc > 1 ? argv[1] : "speed";
+    const int64_t blocks = argc > 2 ? std::atoll(argv[2]) : 0;
+    if (what == "speed") {
+        Speed(blocks > 0 ? blocks : 5'000'000);
+    } else if (what == "memory") {
+        Memory();
+    } else if (what == "fail") {
+        AllFail(blocks > 0 ? blocks : 10'000'000);
+    } else {
+        std::fprintf(stderr, "usage: kv_bench_pipeline speed|memory|fail [blocks]\n");
+        return 2;
+    }
     return 0;
 }

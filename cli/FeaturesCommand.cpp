@@ -7,7 +7,8 @@
 
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
-#include "cli/ResultText.h"
+#include "disk/DriveFeatures.h"
+#include "disk/ResultText.h"
 
 namespace kv::cli {
 
@@ -28,15 +29,6 @@ bool ParseByte(const std::string& text, unsigned max, uint8_t& value) {
 
 }  // namespace
 
-// The standby timer value in words: 0 off, 1-240 by 5 s, 241-251 by 30 min, 252 21 min, 253 8-12 hours.
-std::string StandbyTimerText(uint8_t n) {
-    if (n == 0) return "Disable";
-    if (n <= 240) return std::to_string(n * 5) + " sec";
-    if (n <= 251) return std::to_string((n - 240) * 30) + " min";
-    if (n == 252) return "21 min";
-    return "8-12 hours";
-}
-
 int RunFeatures(std::vector<std::string> args, const SessionOptions& sessionOptions) {
     std::string dev;
     std::vector<Step> steps;
@@ -51,15 +43,16 @@ int RunFeatures(std::vector<std::string> args, const SessionOptions& sessionOpti
             }
             ++i;
             if (a == "--aam") {
-                const uint16_t word = v == 0 ? 0xC200 : uint16_t(0x4200 | v);
+                const uint16_t word = features::AamWord(v, v == 0);
                 steps.push_back({v == 0 ? "AAM off" : "AAM level " + std::to_string(v),
                                  [word](IDisk& d) { return d.SetFeature(word); }});
             } else if (a == "--apm") {
-                const uint16_t word = v == 0 ? 0x8500 : uint16_t(0x0500 | v);
+                const uint16_t word = features::ApmWord(v, v == 0);
                 steps.push_back({v == 0 ? "APM off" : "APM level " + std::to_string(v),
                                  [word](IDisk& d) { return d.SetFeature(word); }});
             } else {
-                steps.push_back({"standby timer " + StandbyTimerText(v), [v](IDisk& d) { return d.SetFeature(v); }});
+                steps.push_back({"standby timer " + features::StandbyTimerText(v),
+                                 [v](IDisk& d) { return d.SetFeature(features::StandbyTimerWord(v)); }});
             }
         } else if (a == "--spindown") {
             steps.push_back({"spin down", [](IDisk& d) { return d.SpinDown(); }});

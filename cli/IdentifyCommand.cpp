@@ -7,8 +7,8 @@
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
 #include "cli/DiskFacts.h"
-#include "cli/ResultText.h"
-#include "disk/engines/IdentitySector.h"
+#include "disk/DriveFeatures.h"
+#include "disk/ResultText.h"
 #include "disk/engines/TransportNames.h"
 #include "disk/transport/AtaTransport.h"
 
@@ -23,16 +23,12 @@ bool AtaIdentity(const IDisk& d, uint32_t engineCode) {
     return d.DiskType() != dt::IdePassThrough || engineCode == engine::Ata;
 }
 
-// The feature state of ATA words 85, 86, 91 and 94.
+// The feature state the identity data reports.
 nlohmann::json AtaFeatureState(const uint8_t* id) {
-    using identity::Word;
+    const features::TFeatureState s = features::ReadFeatureState(id);
     return {
-        {"AAMEnabled", (Word(id, 86) & 0x0200) != 0},
-        {"AAMLevel", Word(id, 94) & 0xFF},
-        {"AAMRecommended", Word(id, 94) >> 8},
-        {"APMEnabled", (Word(id, 86) & 0x0008) != 0},
-        {"APMLevel", Word(id, 91) & 0xFF},
-        {"standbyTimerUsable", (Word(id, 85) & 0x0008) != 0},
+        {"AAMEnabled", s.aamOn},   {"AAMLevel", s.aamCurrent}, {"AAMRecommended", s.aamRecommended},
+        {"APMEnabled", s.apmOn},   {"APMLevel", s.apmCurrent}, {"standbyTimerUsable", s.standbyTimerUsable},
     };
 }
 

@@ -1,12 +1,12 @@
 // kelvora-cli scan: a surface test in the terminal, with a live view, a
 // summary, Ctrl+C as the stop button, and the test report on request.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
-#include <thread>
 
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
@@ -14,7 +14,6 @@
 #include "cli/TestReport.h"
 #include "platform/Device.h"
 #include "tasks/SurfaceMath.h"
-#include "tasks/TGridThread.h"
 #include "tasks/THeadlessSurfaceView.h"
 #include "tasks/THeadlessTaskList.h"
 #include "tasks/TMyThread.h"
@@ -36,7 +35,10 @@ extern "C" void OnInterrupt(int) {
 
 std::mutex gOut;  // the progress line and the log lines share the terminal
 
-// The test window in the terminal: log lines as they come, above the progress line.
+// The test window in the terminal: log lines as they come, above the progress
+// line, up to a bound; past it lines are only counted (and go to the report
+// file, when there is one), so a failing disk neither floods the terminal nor
+// slows the test with a write per block.
 class TerminalView final : public THeadlessSurfaceView {
 public:
     void AddLogLine(const std::string& line) override {
@@ -51,28 +53,41 @@ public:
         THeadlessSurfaceView::PutDevInfo(p);
         Print("Test : " + p.wo);
     }
+    // Log lines printed (the notice of the bound not counted), and those that came after the bound.
+    uint64_t LinesShown() const { return std::min<uint64_t>(fSeen.load(), kLogTailLines); }
+    uint64_t LinesNotShown() const { return fSeen.load() - LinesShown(); }
 
 private:
-    static void Print(const std::string& line) {
+    void Print(const std::string& line) {
+        const uint64_t seen = fSeen.fetch_add(1);
+        if (seen > kLogTailLines) return;
         std::lock_guard lock(gOut);
         if (StdoutIsTerminal()) std::cout << "\r\033[K";  // over the progress line
-        std::cout << line << "\n" << std::flush;
+        if (seen == kLogTailLines)
+            std::cout << "(further log lines are counted, not shown)\n" << std::flush;
+        else
+            std::cout << line << "\n" << std::flush;
     }
+    std::atomic<uint64_t> fSeen{0};
 };
 
-// The live progress line; a pipe or a file gets only the final one.
-void ShowProgress(const TUpdParams& u, int64_t sectorSize, const std::string& status, bool final = false) {
+// The live progress line; a pipe or a file gets only the final one, which shows
+// the speed of the whole test.
+void ShowProgress(const TUpdParams& u, int64_t speed, const std::string& status, bool final = false) {
     const bool terminal = StdoutIsTerminal();
     if (!terminal && !final) return;
     const auto pct = static_cast<int>(u.lCntPercnt);
     std::string bar(30, '.');
     for (int k = 0; k < pct * 30 / 100; ++k) bar[static_cast<size_t>(k)] = '#';
-    const int64_t speed = u.UpdSpeed && u.offTime > 0 ? KilobytesPerSecond(u.lLBAOff, u.offTime, sectorSize) : 0;
     std::lock_guard lock(gOut);
     if (terminal) std::cout << "\r\033[K";
     std::cout << "[" << bar << "] " << pct << "%  LBA " << u.lCurLBA << "  " << speed << " KB/s  <5:" << u.lT5
               << " <10:" << u.lT10 << " <20:" << u.lT20 << " <50:" << u.lT50 << " <150:" << u.lT150 << " <500:" << u.lT500
               << " >500:" << u.lT1000 << " Bads:" << u.tBad << "  " << status << std::flush;
+}
+
+int64_t UpdateSpeed(const TUpdParams& u, int64_t sectorSize) {
+    return u.UpdSpeed && u.offTime > 0 ? KilobytesPerSecond(u.lLBAOff, u.offTime, sectorSize) : 0;
 }
 
 bool ParseNumber(const std::string& s, int64_t& v) {
@@ -159,19 +174,28 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
         return 2;
     }
 
-    const int driveNo = found.index;
+    // The report file takes every log line as the test runs; opened first, so a
+    // path that cannot be written stops the scan before it starts.
+    TTestReportStream reportStream;
+    if (!report.empty() && !reportStream.Open(report, *disk)) {
+        std::cerr << "scan: cannot write " << report << "\n";
+        return 1;
+    }
+
+    // The manager holds only the disk under test: a pass of the scheduler is one turn.
     TTaskManager manager;
     std::shared_ptr<TerminalView> view;
     manager.SetSurfaceViewFactory([&](TTestTaskItem&) {
         view = std::make_shared<TerminalView>();
+        if (!report.empty()) view->SetLogSink([&](const std::string& line) { reportStream.AddLine(line); });
         return view;
     });
     THeadlessTaskList list;
     TTaskUpdater updater(&list, manager, [](const std::string& text, const std::string& title) {
         std::cerr << title << ": " << text << "\n";
     });
-    manager.SetupTaskQueue(DiskList.Count());
-    if (!AddSurfaceTestTask(disk, driveNo, mode, start, count, block, &updater)) {
+    manager.SetupTaskQueue(1);
+    if (!AddSurfaceTestTask(disk, 0, mode, start, count, block, &updater)) {
         std::cerr << "Error Starting Surface Test\n";
         return 1;
     }
@@ -180,45 +204,53 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
     const auto previous = std::signal(SIGINT, OnInterrupt);
     const auto began = std::chrono::steady_clock::now();
     bool stopSent = false;
-    while (!(task->WorkThread()->Ended() && task->GridThread()->Ended())) {
+    // The worker's end wakes the wait; the progress line is redrawn in between.
+    while (!task->WorkThread()->WaitEnded(std::chrono::milliseconds(200))) {
         if (gInterrupted && !stopSent) {
             view->PressStop();  // the stop button: the worker ends between blocks
             stopSent = true;
         }
-        ShowProgress(view->LastUpdate(), disk->SectorSize(), list.Rows()[0].sub[kSubStatus]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ShowProgress(view->LastUpdate(), UpdateSpeed(view->LastUpdate(), disk->SectorSize()),
+                     list.Rows()[0].sub[kSubStatus]);
     }
+    task->WaitForThreads();  // the map drawer ends once it has drawn every block
     std::signal(SIGINT, previous);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
     const TSurfaceResult& result = static_cast<TMyThread*>(task->WorkThread())->Result();
-    const TUpdParams last = view->LastUpdate();
-    ShowProgress(last, disk->SectorSize(), list.Rows()[0].sub[kSubStatus], true);
+    ShowProgress(view->LastUpdate(), KilobytesPerSecond(result.lbasDone, result.commandMicros, disk->SectorSize()),
+                 list.Rows()[0].sub[kSubStatus], true);
     std::cout << "\n\n"
-              << (result.completed ? "Completed" : result.stopped ? "Stopped" : "Ended") << ": " << result.blocksDone
+              << (result.completed ? std::string("Completed")
+                                   : "Stopped at " + std::to_string(static_cast<int>(last.lCntPercnt)) + "%")
+              << ": " << result.blocksDone
               << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n"
               << "  < 5 ms " << result.classes[0] << "\n  < 10 ms " << result.classes[1] << "\n  < 20 ms "
               << result.classes[2] << "\n  < 50 ms " << result.classes[3] << "\n  < 150 ms " << result.classes[4]
               << "\n  < 500 ms " << result.classes[5] << "\n  > 500 ms " << result.classes[6] << "\n  Bads "
               << result.Bad << "\n";
     if (result.loopMicros > 0)
-        std::cout << "  rate " << static_cast<double>(result.blocksDone) * block * disk->SectorSize() / result.loopMicros
+        std::cout << "  rate " << static_cast<double>(result.lbasDone) * disk->SectorSize() / result.loopMicros
                   << " MB/s over " << result.loopMicros / 1e6 << " s of testing (" << result.commandMicros / 1e6
                   << " s in commands)\n";
+    const uint64_t logLines = view->LogLineCount();
     if (!report.empty()) {
-        if (!WriteTestReport(report, *disk, view->Log())) {
+        if (!reportStream.Close()) {
             // The test ran, but what the user asked to keep of it is lost: a script must see that.
             std::cerr << "scan: cannot write " << report << "\n";
             return 1;
         }
-        std::cout << "Report written to " << report << "\n";
+        std::cout << "Report written to " << report << " (" << reportStream.Lines() << " log lines)\n";
+    } else if (view->LinesNotShown() > 0) {
+        std::cout << "Log: " << logLines << " lines, " << view->LinesShown() << " shown; --report FILE keeps them all\n";
     }
     if (!result.error.empty()) {
         std::cerr << "scan: " << result.error << "\n";
         return 1;
     }
-    if (result.Bad > 0) return 4;
-    return result.completed ? 0 : 5;
+    // A run that did not cover its range never passes for a complete one, with or without bad blocks.
+    if (!result.completed) return result.Bad > 0 ? 6 : 5;
+    return result.Bad > 0 ? 4 : 0;
 }
 
 }  // namespace kv::cli

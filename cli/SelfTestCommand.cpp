@@ -5,7 +5,7 @@
 
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
-#include "cli/ResultText.h"
+#include "disk/ResultText.h"
 
 namespace kv::cli {
 

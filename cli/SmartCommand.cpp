@@ -6,7 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
-#include "cli/ResultText.h"
+#include "disk/ResultText.h"
 #include "disk/SmartSector.h"
 
 namespace kv::cli {

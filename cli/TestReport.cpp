@@ -37,22 +37,33 @@ std::string ReportTimeNow() {
     return text;
 }
 
-std::string TestReportDocument(const IDisk& disk, const std::vector<std::string>& log, const std::string& time) {
-    std::string doc = "<?xml-stylesheet type=\"text/xsl\" href=\"TEST.xslt\"?>\r\n";
-    doc += "<KelvoraReport app=\"KELVORA v4.0\" model=\"" + XmlAttribute(disk.Model()) + "\" firmware=\"" +
-           XmlAttribute(disk.Firmware()) + "\" serial=\"" + XmlAttribute(disk.Serial()) + "\" LBA=\"" +
-           std::to_string(disk.LBA()) + "\" time=\"" + XmlAttribute(time) + "\">";
-    doc += "<REPORT>";
-    for (const auto& line : log) doc += "<Property Value=\"" + XmlAttribute(line) + "\"/>";
-    doc += "</REPORT></KelvoraReport>\r\n";
-    return doc;
+std::string TestReportHead(const IDisk& disk, const std::string& time) {
+    return "<?xml-stylesheet type=\"text/xsl\" href=\"TEST.xslt\"?>\r\n<KelvoraReport app=\"KELVORA v4.0\" model=\"" +
+           XmlAttribute(disk.Model()) + "\" firmware=\"" + XmlAttribute(disk.Firmware()) + "\" serial=\"" +
+           XmlAttribute(disk.Serial()) + "\" LBA=\"" + std::to_string(disk.LBA()) + "\" time=\"" + XmlAttribute(time) +
+           "\"><REPORT>";
 }
 
-bool WriteTestReport(const std::string& path, const IDisk& disk, const std::vector<std::string>& log) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << TestReportDocument(disk, log, ReportTimeNow());
-    return static_cast<bool>(out.flush());
+std::string TestReportLine(const std::string& line) { return "<Property Value=\"" + XmlAttribute(line) + "\"/>"; }
+
+std::string TestReportEnd() { return "</REPORT></KelvoraReport>\r\n"; }
+
+bool TTestReportStream::Open(const std::string& path, const IDisk& disk) {
+    fOut.open(path, std::ios::binary | std::ios::trunc);
+    if (!fOut) return false;
+    fOut << TestReportHead(disk, ReportTimeNow());
+    return static_cast<bool>(fOut);
+}
+
+void TTestReportStream::AddLine(const std::string& line) {
+    fOut << TestReportLine(line);
+    ++fLines;
+}
+
+bool TTestReportStream::Close() {
+    fOut << TestReportEnd();
+    fOut.close();
+    return !fOut.fail();
 }
 
 }  // namespace kv::cli

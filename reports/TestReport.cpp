@@ -36,6 +36,7 @@ std::string BuildTestReportDocument(const TReportHead& head, const std::vector<s
     // The pictures are named here so the stylesheet need not know the files.
     if (!pictures.chart.empty()) SetText(report, "chart", pictures.chart);
     if (!pictures.stat.empty()) SetText(report, "stat", pictures.stat);
+    if (!pictures.overview.empty()) SetText(report, "overview", pictures.overview);
     for (const auto& line : lines) {
         xmlNodePtr p = xmlNewChild(report, nullptr, X("Property"), nullptr);
         SetText(p, "Value", line);

@@ -15,6 +15,7 @@ inline constexpr const char* kTestStylesheet = "TEST.xslt";
 struct TTestReportPictures {
     std::string chart;  // file name of the speed graph picture, beside the report
     std::string stat;   // file name of the counters picture
+    std::string overview;  // file name of the whole-test overview picture
 };
 
 // The document text (no XML declaration).

@@ -33,6 +33,9 @@
             </xsl:if>
           </tr>
         </table>
+        <xsl:if test="REPORT/@overview">
+          <p><img src="{REPORT/@overview}" width="640" alt="Whole-test overview"/></p>
+        </xsl:if>
         <div class="log">
           <xsl:for-each select="REPORT/Property">
             <xsl:value-of select="@Value"/><br/>

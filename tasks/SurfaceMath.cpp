@@ -100,4 +100,9 @@ std::string SlowBlockLine(int64_t startLBA, int64_t ms) {
 
 std::string BadBlockLine(int64_t startLBA) { return "Bad block found, start LBA : " + std::to_string(startLBA); }
 
+std::string StoppedLine(int percent, int64_t blocksDone, int64_t blocks) {
+    return "Stopped at " + std::to_string(percent) + "%: " + std::to_string(blocksDone) + " of " +
+           std::to_string(blocks) + " blocks tested";
+}
+
 }  // namespace kv

@@ -61,5 +61,7 @@ inline constexpr const char* kEraseMarker = "Kelvora         ";
 // Log lines.
 std::string SlowBlockLine(int64_t startLBA, int64_t ms);  // "Block start at N time Mms"
 std::string BadBlockLine(int64_t startLBA);               // "Bad block found, start LBA : N"
+// The last line of a run that did not cover its range: how far it got.
+std::string StoppedLine(int percent, int64_t blocksDone, int64_t blocks);  // "Stopped at P%: D of N blocks tested"
 
 }  // namespace kv

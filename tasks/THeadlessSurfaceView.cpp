@@ -20,30 +20,40 @@ void THeadlessSurfaceView::ADrawGraph(int64_t AX, int64_t AY) {
     fGraph.emplace_back(AX, AY);
 }
 
-void THeadlessSurfaceView::ADrawGrid(int64_t firstBlock, const char* kinds, size_t count, uint32_t) {
+void THeadlessSurfaceView::ADrawGrid(int64_t firstBlock, const char*, size_t count, uint32_t) {
     std::lock_guard lock(fMutex);
     // Batches arrive in order, each continuing where the last one ended.
-    if (firstBlock != fExpectedBlock) fLog.push_back("map batch out of order");
-    fKinds.insert(fKinds.end(), kinds, kinds + count);
+    if (firstBlock != fExpectedBlock) AddLine("map batch out of order");
     fExpectedBlock = firstBlock + static_cast<int64_t>(count);
+    fBoxes += count;
     ++fDrawCalls;
+}
+
+void THeadlessSurfaceView::AddLine(std::string line) {
+    if (fSink) fSink(line);
+    fLog.Add(std::move(line));
+}
+
+void THeadlessSurfaceView::SetLogSink(LogSink sink) {
+    std::lock_guard lock(fMutex);
+    fSink = std::move(sink);
 }
 
 void THeadlessSurfaceView::AddLogLine(const std::string& line) {
     std::lock_guard lock(fMutex);
-    fLog.push_back(line);
+    AddLine(line);
 }
 
 void THeadlessSurfaceView::ReportTaskStatus(const TTaskStatus& st) {
     std::lock_guard lock(fMutex);
-    fLog.push_back(st.Status.Msgs[4]);
+    AddLine(st.Status.Msgs[4]);
 }
 
 void THeadlessSurfaceView::PutDevInfo(const PARAM& p) {
     std::lock_guard lock(fMutex);
-    fLog.push_back("Test : " + p.wo);
-    fLog.emplace_back();
-    fLog.emplace_back();
+    AddLine("Test : " + p.wo);
+    AddLine("");
+    AddLine("");
 }
 
 TSurfaceTestSetup THeadlessSurfaceView::Setup() const {
@@ -68,12 +78,17 @@ std::vector<std::pair<int64_t, int64_t>> THeadlessSurfaceView::GraphPoints() con
 
 std::vector<std::string> THeadlessSurfaceView::Log() const {
     std::lock_guard lock(fMutex);
-    return fLog;
+    return fLog.Lines();
 }
 
-std::vector<char> THeadlessSurfaceView::Kinds() const {
+uint64_t THeadlessSurfaceView::LogLineCount() const {
     std::lock_guard lock(fMutex);
-    return fKinds;
+    return fLog.Total();
+}
+
+uint64_t THeadlessSurfaceView::BoxesDrawn() const {
+    std::lock_guard lock(fMutex);
+    return fBoxes;
 }
 
 uint64_t THeadlessSurfaceView::DrawCalls() const {

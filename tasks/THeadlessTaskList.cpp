@@ -44,7 +44,9 @@ void THeadlessTaskList::SetCaption(int row, const std::string& text) {
 void THeadlessTaskList::SetSubItem(int row, int subItem, const std::string& text) {
     std::lock_guard lock(fMutex);
     fRows[static_cast<size_t>(row)].sub[static_cast<size_t>(subItem)] = text;
-    if (subItem == kSubStatus) fStatusHistory[static_cast<size_t>(row)].push_back(text);
+    // A repeat tells nothing new; a failing disk repeats its percentage once per bad block.
+    auto& history = fStatusHistory[static_cast<size_t>(row)];
+    if (subItem == kSubStatus && (history.empty() || history.back() != text)) history.push_back(text);
 }
 
 void THeadlessTaskList::RowStateChanged(int row) {

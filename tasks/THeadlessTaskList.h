@@ -32,7 +32,7 @@ public:
 
     // Copies for readers on other threads.
     std::vector<Row> Rows() const;
-    // Every Status text written to a row, in order.
+    // The Status texts of a row in order, a text written again in a row kept once.
     std::vector<std::string> StatusHistory(int row) const;
 
 private:

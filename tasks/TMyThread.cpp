@@ -1,6 +1,7 @@
 #include "tasks/TMyThread.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <optional>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "platform/Device.h"
 #include "platform/Process.h"
 #include "tasks/BlockKinds.h"
+#include "tasks/TBlockMap.h"
 #include "tasks/TGridThread.h"
 #include "tasks/TRingBuffer.h"
 #include "tasks/TSystemCritical.h"
@@ -39,7 +41,7 @@ struct TMyThread::Run {
     int64_t i = 0, CLBA = 0, CurLBA = 0, OldLBA = 0;
     int64_t t[7] = {};
     int64_t Bad = 0;
-    long double Percent = 0, CountPercent = 0, OldCountPercent = -1;
+    long double Percent = 0, CountPercent = 0;
     int64_t X = 0, OldX = 0, PerX = 1, Y = 0;
     int64_t mks = 0;
     int64_t speedAcc = 0, updAcc = 0;
@@ -130,12 +132,9 @@ void TMyThread::SyncParams(Run& r) {
     p.lLBAOff = LBAOffset;
     p.offTime = r.updAcc;
     p.UpdSpeed = r.UpdateSpeed;
-    if (r.ring->TaskFinish.load()) {
-        p.lCntPercnt = 100;
-        p.isDone = true;
-    } else {
-        p.lCntPercnt = r.CountPercent;
-    }
+    // A run that ended early keeps the percentage it reached.
+    p.lCntPercnt = r.CountPercent;
+    p.isDone = r.ring->TaskFinish.load();
     r.view->ASynParams(p);
 }
 
@@ -237,7 +236,6 @@ void TMyThread::Execute() {
     if (!Terminated()) r.view->PrepareTest({r.L.StartLBA, r.L.EndLBA, r.L.SecNum, r.mode, r.SectorSize});
     r.PerX = GraphStepWidth(r.L.ShiftLBA);
     r.Percent = 99.0L / static_cast<long double>(r.L.LBA);
-    r.OldCountPercent = -1;
     r.CountPercent = 0;
 
     ReportStatus("", "", StatusTimeNow(), "", kTextExecuting, kStatusState, 0);
@@ -259,12 +257,16 @@ void TMyThread::Execute() {
 
     if (r.mode == TSurfaceMode::smButterfly) r.butterfly.emplace(r.L.StartLBA, r.L.EndLBA, r.L.SecNum);
 
+    // The progress only grows, so its integer part changes exactly when it reaches
+    // the next whole percent: one comparison per block instead of two conversions.
+    long double nextWholePercent = 1;
     const auto progressStep = [&] {
-        r.OldCountPercent = r.CountPercent;
         // The whole blocks make 99; the partial block adds nothing beyond that.
         r.CountPercent = std::min(r.CountPercent + r.Percent, 99.0L);
-        if (static_cast<int64_t>(r.OldCountPercent) != static_cast<int64_t>(r.CountPercent))
+        if (r.CountPercent >= nextWholePercent) {
+            nextWholePercent = std::floor(r.CountPercent) + 1;
             ReportStatus("", "", "", "", Percentage(r.CountPercent), kStatusProgress, r.Bad);
+        }
     };
     // Class, counters and log lines of a finished command; the block's kind.
     const auto classify = [&](bool ok, int64_t blockStart) -> char {
@@ -292,6 +294,7 @@ void TMyThread::Execute() {
 
         const bool ok = ProcessBlock(r, blockStart, r.L.SecNum);
         fResult.commandMicros += r.mks;
+        fResult.lbasDone += r.L.SecNum;
         r.speedAcc += r.mks;
         r.updAcc += r.mks;
         if (!ok && Terminated()) break;  // the failure came from the stop
@@ -327,6 +330,7 @@ void TMyThread::Execute() {
                 BuildErasePattern(r.buffer.data(), r.L.SecNum, r.SectorSize, partStart);
             const bool partOk = ProcessBlock(r, partStart, r.L.TruncLBA);
             fResult.commandMicros += r.mks;
+            fResult.lbasDone += r.L.TruncLBA;
             if (!partOk && Terminated()) break;
             if (partOk) {
                 r.updAcc += r.mks;
@@ -356,8 +360,12 @@ void TMyThread::EndSequence(Run& r) {
         platform::SetThreadPriority(r.savedThread);
         platform::SetProcessPriority(r.savedProcess);
     }
+    const bool failed = !fResult.error.empty();
+    if (!fResult.completed && !failed && !(Terminated() && fOwner.TaskStatus() == tksDeleted))
+        r.view->AddLogLine(StoppedLine(static_cast<int>(r.CountPercent), fResult.blocksDone,
+                                       fOwner.BlockMap()->Capacity()));
     ReportStatus("", "", "", StatusTimeNow(), kTextCloseDisk, kStatusDisk, r.Bad);
-    ReportStatus("", "", "", "", kTextFinished, kStatusFinished, r.Bad);
+    ReportStatus("", "", "", "", EndStatusText(fResult.completed, failed), kStatusFinished, r.Bad);
 
     // The map is complete once the drawer has taken every kind out.
     const TGridThread* grid = fOwner.GridThread();

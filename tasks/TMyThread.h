@@ -28,6 +28,7 @@ struct TSurfaceResult {
     int64_t classes[7] = {};
     int64_t Bad = 0;
     int64_t blocksDone = 0;   // blocks processed, the partial one included
+    int64_t lbasDone = 0;     // LBAs in the blocks processed
     int64_t commandMicros = 0;  // time spent in the block commands
     int64_t loopMicros = 0;     // wall time of the block loop, first command to last
     bool completed = false;   // reached "100%"

@@ -1,6 +1,7 @@
 #include "tasks/TTaskManager.h"
 
 #include <chrono>
+#include <condition_variable>
 
 #include "tasks/TTaskThread.h"
 #include "tasks/TTestTaskItem.h"
@@ -8,14 +9,14 @@
 namespace kv {
 
 TTaskManager::TTaskManager(TTaskManagerOptions options)
-    : fSleep(options.sleep ? std::move(options.sleep) : RealSleep()),
+    : fRealSleep(!options.sleep),
+      fSleep(options.sleep ? std::move(options.sleep) : RealSleep()),
       fClock(options.clock ? std::move(options.clock) : SteadyBlockClock()),
       fLockWaitMs(options.lockWaitMs) {}
 
 TTaskManager::~TTaskManager() {
     FActive = false;
-    fSchedulerStop = true;
-    if (FScheduler.joinable()) FScheduler.join();
+    StopScheduler();
     for (auto& item : fItems)
         if (TTaskThread* worker = item->WorkThread()) worker->RequestStop();
     for (auto& item : fItems) item->WaitForThreads();
@@ -31,8 +32,7 @@ TTaskManager::Lock TTaskManager::TakeLock() const {
 void TTaskManager::SetupTaskQueue(int n) {
     // A later set-up (a new start-up in the same process, as the GUI tests do) replaces the scheduler.
     if (FScheduler.joinable()) {
-        fSchedulerStop = true;
-        FScheduler.join();
+        StopScheduler();
         fSchedulerStop = false;
     }
     {
@@ -44,9 +44,28 @@ void TTaskManager::SetupTaskQueue(int n) {
         FQueueLength = n;
     }
     FScheduler = std::thread([this] {
-        fSleep(100);
+        SchedulerNap(100);
         ScheduleLoop();
     });
+}
+
+void TTaskManager::StopScheduler() {
+    {
+        std::lock_guard lock(fStopMutex);
+        fSchedulerStop = true;
+    }
+    fStopSignal.notify_all();
+    if (FScheduler.joinable()) FScheduler.join();
+}
+
+void TTaskManager::SchedulerNap(uint32_t ms) {
+    if (!fRealSleep) {
+        fSleep(ms);
+        return;
+    }
+    // The real wait ends early when the scheduler is asked to stop: the program's end waits for no nap.
+    std::unique_lock lock(fStopMutex);
+    fStopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return fSchedulerStop.load(); });
 }
 
 TTestTaskItem* TTaskManager::AddTask(const std::string& wo, const std::string& devDesc, DiskRef device, bool MStart,
@@ -183,12 +202,15 @@ void TTaskManager::WorkerEnded(TTestTaskItem& task, bool surfaceTest) {
 
 void TTaskManager::ScheduleLoop() {
     while (FActive && !fSchedulerStop) {
+        // No drives: a pass would take no time and the loop would spin.
+        if (FQueueLength == 0) SchedulerNap(200);
         for (int d = 0; d < FQueueLength; ++d) {
             if (fSchedulerStop) return;
-            fSleep(100);
-            fSleep(100);
-            if (fSchedulerStop) return;
+            // A drive's turn costs 200 ms; the turn comes first, so a task queued
+            // on a free drive starts when the scheduler reaches the drive, not 200 ms later.
             ScheduleTurn(d);
+            SchedulerNap(100);
+            SchedulerNap(100);
         }
     }
 }
@@ -197,7 +219,7 @@ void TTaskManager::ScheduleTurn(int d) {
     Lock lock = TakeLock();
     if (DevBusy(d) || WindingDown(d) > 0 || (TestCritical(d) && CriticalTestStarted())) {
         lock = Lock();
-        fSleep(10);
+        SchedulerNap(10);
         return;
     }
     auto& queue = FTaskQueues[static_cast<size_t>(d)];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -96,12 +97,15 @@ public:
 
 private:
     void ScheduleLoop();
+    void SchedulerNap(uint32_t ms);
+    void StopScheduler();
     void ScheduleTurn(int drive);
     // A running task was deleted or stopped: its drive's marks go, and the drive
     // waits for the worker to wind down before its next task.
     void DriveReleased(TTestTaskItem& task);
     void RecountTestCritical(int drive);
 
+    const bool fRealSleep;  // no sleep given: the scheduler's naps end when it is asked to stop
     SleepFn fSleep;
     std::shared_ptr<IBlockClock> fClock;
     const uint32_t fLockWaitMs;
@@ -115,6 +119,8 @@ private:
     std::atomic<bool> FCriticalTestStarted{false};
     std::atomic<bool> FActive{true};
     std::atomic<bool> fSchedulerStop{false};
+    std::mutex fStopMutex;
+    std::condition_variable fStopSignal;
     std::thread FScheduler;
     SurfaceViewFactory fViewFactory;
     std::map<std::string, WorkerFactory> fWorkerFactories;

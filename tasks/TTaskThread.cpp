@@ -9,8 +9,17 @@ void TTaskThread::Start() {
     if (fStarted.exchange(true)) return;
     fThread = std::thread([this] {
         Execute();
-        fEnded.store(true);
+        {
+            std::lock_guard lock(fEndMutex);
+            fEnded.store(true);
+        }
+        fEndSignal.notify_all();
     });
+}
+
+bool TTaskThread::WaitEnded(std::chrono::milliseconds limit) {
+    std::unique_lock lock(fEndMutex);
+    return fEndSignal.wait_for(lock, limit, [this] { return fEnded.load(); });
 }
 
 void TTaskThread::Join() {

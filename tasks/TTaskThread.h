@@ -3,6 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace kv {
@@ -25,6 +28,8 @@ public:
     bool Started() const { return fStarted.load(); }
     // Execute has returned.
     bool Ended() const { return fEnded.load(); }
+    // Waits until Execute has returned, at most limit; whether it has.
+    bool WaitEnded(std::chrono::milliseconds limit);
     void Join();
 
 protected:
@@ -38,6 +43,8 @@ private:
     std::atomic<bool> fPaused{false};
     std::atomic<bool> fStarted{false};
     std::atomic<bool> fEnded{false};
+    std::mutex fEndMutex;
+    std::condition_variable fEndSignal;
 };
 
 }  // namespace kv

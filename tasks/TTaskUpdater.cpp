@@ -35,7 +35,8 @@ void TTaskUpdater::UpdateStatus(const TTaskStatus& st) {
         fList->SetSubItem(row, kSubBads, std::to_string(st.Status.Bads));
         fList->RowStateChanged(row);
     }
-    if (msgs[4] == kTextCloseDisk || msgs[4] == kTextFinished) return;
+    // The window's log already has the state; the closing records are the list's alone.
+    if (msgs[4] == kTextCloseDisk || st.Status.Status == kStatusFinished) return;
     if (SurfaceCodeIn(task->TaskWorkNumber()).empty()) return;
     if (st.Status.Status != kStatusProgress)
         if (auto form = task->TestsForm()) form->ReportTaskStatus(st);

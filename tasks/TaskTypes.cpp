@@ -50,6 +50,14 @@ std::string FormatStatusTime(std::time_t t) {
     return text;
 }
 
+const char* EndStatusText(bool completed, bool failed) {
+    return completed ? kTextFinished : failed ? kTextError : kTextStopped;
+}
+
+bool IsEndStatus(const std::string& text) {
+    return text == kTextCloseDisk || text == kTextFinished || text == kTextStopped || text == kTextError;
+}
+
 std::string StatusTimeNow() { return FormatStatusTime(std::time(nullptr)); }
 
 }  // namespace kv

@@ -63,6 +63,12 @@ inline constexpr const char* kTextError = "Error";
 inline constexpr const char* kTextCloseDisk = "Close Disk";
 inline constexpr const char* kTextFinished = "Finished";
 
+// The last status of a run: "Finished" only when the whole range was done;
+// a run that was stopped says "Stopped", one that could not start "Error".
+const char* EndStatusText(bool completed, bool failed);
+// A status after which the task no longer counts as active (its worker is ending or has ended).
+bool IsEndStatus(const std::string& text);
+
 // Caption of a surface task's test window: "Disk " tn "   task : " two.
 std::string SurfaceWindowCaption(const std::string& tn, const std::string& two);
 

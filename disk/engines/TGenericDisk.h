@@ -1,5 +1,8 @@
 // Engine for every disk no other engine serves (NVMe, virtio, MMC...): learns
-// the size, offers sector access at raised priority and spindle stop/start.
+// the size, offers sector access and spindle stop/start. Its sector commands
+// change no priority: raising and restoring it around every command cost more
+// than the command on a fast device and undid the surface test's own raise,
+// which covers the whole test instead.
 #pragma once
 
 #include "disk/engines/TSectorOnlyDisk.h"
@@ -11,10 +14,6 @@ public:
     using TSectorOnlyDisk::TSectorOnlyDisk;
 
     void Identify() override;
-
-    uint32_t ReadDisk(void* Buff, int64_t& pos, uint32_t len, uint32_t& dwReturned) override;
-    uint32_t VerifyDisk(const TVerifyBlock& vfb) override;
-    uint32_t WriteDisk(const void* Buff, int64_t& pos, uint32_t len, uint32_t& dwReturned) override;
 
     uint32_t SpinDown() override;
     uint32_t SpinUp() override;

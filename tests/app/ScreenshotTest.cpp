@@ -1,6 +1,7 @@
 // Pictures of the windows at 100 % and 200 % for a person to look at, written
 // into the build folder's screenshots folder: the start page, the scan page, a
-// running test's map and graph pages and the task list with a red row.
+// running test's map and graph pages, the task list with a red row, the two
+// drop-down panels, a finished full-disk test on its overview and a stopped test.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "app/BlockMapImage.h"
+#include "app/BlockOverview.h"
 #include "app/TaskList.h"
 #include "app/TestForm.h"
 #include "app/UiScale.h"
+#include "tasks/BlockKinds.h"
 #include "tasks/TTaskManager.h"
 #include "tasks/TTestTaskItem.h"
 #include "tests/app/AppTestSupport.h"
@@ -27,12 +30,36 @@ const char* kDrives =
     "slow = 0-1999999:250, 300000-310000:7000, 600000-605000:25000, 700000-702000:12000, 900000:160000, "
     "1200000:600000, 1300000-1310000:60000\n"
     "[b]\nname = Samsung SSD 870 EVO 500GB\nsectors = 976773168\n"
-    "[c]\nname = WDC WD40EFRX-68N32N0\nsectors = 7814037168\n";
+    "[c]\nname = WDC WD40EFRX-68N32N0\nsectors = 7814037168\n"
+    // The demo set's SATA drive: a full-disk verify finds its two bad ranges.
+    "[sata]\npath = sim:sata\nname = Demo SATA disk\nbus = SCS\nhardware_ids = SCSI\\DiskATA\n"
+    "controller = PCI\\CC_010601\nkind = sat\nsectors = 2097152\nmodel = KELVORA DEMO HDD 1TB\n"
+    "serial = DEMO0001\nfirmware = 1.00\ntemperature = 36\nbad = 500000, 1200000-1200015\n"
+    "slow = 800000-800063:30000\n";
 
 class ScreenshotTest : public ::testing::TestWithParam<int> {};
 
+// A verify of the selected drive's whole surface, to its end; its window shown.
+TfmTestForm* RunWhole(TfmMain& w, int row) {
+    w.btTestsControl->setProperty("Tag", 0);
+    w.btTestsControl->click();
+    w.sSpeedButton1->click();
+    TTestTaskItem* task = TaskManager().GetItem(w.TestList->RowTaskIndex(row));
+    if (!task) return nullptr;
+    auto* form = dynamic_cast<TfmTestForm*>(task->TestsForm().get());
+    if (!form) return nullptr;
+    form->show();
+    if (!WaitFor([&] { form->Timer1Timer(); return form->Ended(); }, 120000)) return nullptr;
+    return form;
+}
+
 void Save(QWidget* w, const QString& name) {
-    QApplication::processEvents();
+    // As the running program would show it: every layout the last scale or size
+    // change asked for is done (one round of events leaves some pending).
+    for (int round = 0; round < 3; ++round) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
     const QString path = ScreenshotFolder() + name;
     ASSERT_TRUE(w->grab().save(path)) << path.toStdString();
 }
@@ -69,6 +96,42 @@ TEST_P(ScreenshotTest, WindowsAtScale) {
     w.TestList->clearSelection();
     Save(&w, QStringLiteral("tasks") + suffix);
     EXPECT_FALSE(RowText(w, 0, 5).isEmpty());
+
+    // The drop-down panels as they open under their buttons.
+    w.btTestsClick();
+    Save(&p.popupTests, QStringLiteral("panel-tests") + suffix);
+    p.popupTests.close();
+    w.btToolsClick();
+    Save(&p.popupTools, QStringLiteral("panel-tools") + suffix);
+    p.popupTools.close();
+
+    // A full-disk verify of the demo SATA drive: the overview shows both bad ranges.
+    w.DriveBox->setCurrentIndex(3);
+    TfmTestForm* full = RunWhole(w, 1);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->TestsControl->currentWidget(), full->OverviewTab);
+    TBlockOverview* overview = full->Overview();
+    int bad = 0;
+    for (int64_t box = 0; box < overview->BoxCount(); ++box) bad += overview->BoxKind(box) == kKindBad;
+    EXPECT_GE(bad, 2);
+    Save(full, QStringLiteral("test-overview") + suffix);
+
+    // A read stopped part of the way.
+    w.DriveBox->setCurrentIndex(0);
+    w.btTestsControl->setProperty("Tag", 1);
+    w.btTestsControl->click();
+    w.edBlockSize->setText(QStringLiteral("256"));
+    w.sSpeedButton1->click();
+    TTestTaskItem* stopped = TaskManager().GetItem(w.TestList->RowTaskIndex(2));
+    auto* stoppedForm = dynamic_cast<TfmTestForm*>(stopped->TestsForm().get());
+    ASSERT_NE(stoppedForm, nullptr);
+    stoppedForm->show();
+    ASSERT_TRUE(WaitFor([&] { return RowText(w, 2, 4) == QStringLiteral("40%"); }, 60000));
+    stoppedForm->btStopClick();
+    ASSERT_TRUE(WaitFor([&] { stoppedForm->Timer1Timer(); return stoppedForm->Ended(); }, 60000));
+    EXPECT_EQ(stoppedForm->RunState(), QStringLiteral("Stopped"));
+    stoppedForm->TestsControl->setCurrentWidget(stoppedForm->MapTab);
+    Save(stoppedForm, QStringLiteral("test-stopped") + suffix);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScreenshotTest, ::testing::Values(int(sm100), int(sm200)),

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Capacity.h"
 #include "app/UiScale.h"
 #include "disk/Startup.h"
 #include "tests/app/AppTestSupport.h"
@@ -94,17 +95,35 @@ TEST(StartupTest, DriveBoxListsEveryDriveWithItsPicture) {
     Program p({folder.WriteSim(kTwoDrives), folder.dir(), {}});
     ASSERT_EQ(p.main->DriveBox->count(), 2);
     // No serial: the model alone, without a trailing "-".
-    EXPECT_EQ(p.main->DriveBox->itemText(0), QStringLiteral("Alpha Drive"));
-    EXPECT_EQ(p.main->DriveBox->itemText(1), QStringLiteral("Beta Drive"));
+    EXPECT_EQ(p.main->DriveBox->itemText(0), QStringLiteral("Alpha Drive   (2.05 GB)"));
+    EXPECT_EQ(p.main->DriveBox->itemText(1), QStringLiteral("Beta Drive   (1.02 MB)"));
     EXPECT_FALSE(p.main->DriveBox->itemIcon(0).isNull());
     EXPECT_FALSE(p.main->CommandLine);
     EXPECT_NE(p.main->TrayIcon, nullptr);
 }
 
+TEST(StartupTest, CapacityInDecimalUnits) {
+    const struct {
+        int64_t bytes;
+        const char* text;
+    } cases[] = {{0, ""},
+                 {1024000, "1.02 MB"},
+                 {2048000000, "2.05 GB"},
+                 {500107862016, "500 GB"},
+                 {61492838400, "61.5 GB"},
+                 {1000204886016, "1.00 TB"},
+                 {4000787030016, "4.00 TB"},
+                 {20000588955648, "20.0 TB"}};
+    for (const auto& c : cases) EXPECT_EQ(CapacityText(c.bytes), QLatin1String(c.text)) << c.bytes;
+}
+
 TEST(StartupTest, AnyArgumentHandsOverToTheCommandLineWithAnEmptyDriveBox) {
     ProgramFolder folder;
     folder.WriteSettings(CurrentVersionSettings());
+    ModalAnswerer modal;
     Program p({folder.WriteSim(kTwoDrives), folder.dir(), {"/dev/sdz", "-AAM", "128"}});
+    ASSERT_EQ(modal.seen().size(), 1u);
+    EXPECT_EQ(modal.seen()[0].text, QStringLiteral("Cannot find specified drive"));
     EXPECT_TRUE(p.main->CommandLine);
     EXPECT_EQ(p.main->DriveBox->count(), 0);
     EXPECT_EQ(p.main->TrayIcon, nullptr);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "app/BlockMapImage.h"
+#include "app/BlockOverview.h"
 #include "app/ReportView.h"
 #include "app/TaskList.h"
 #include "app/TestForm.h"
@@ -119,7 +120,10 @@ TEST_F(SurfaceFlowTest, VerifyRunsToFinishedWithRowTotalsAndRedRow) {
     w.TestList->setCurrentItem(w.TestList->topLevelItem(0));
     w.TestList->ShowDetails();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Disk Flow Drive-   task : VR-Verify")));
+    ASSERT_TRUE(WaitFor([&] { form->Timer1Timer(); return form->Ended(); }, 10000));
+    EXPECT_EQ(form->RunState(), QStringLiteral("Finished"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Finished 100% - Disk Flow Drive-   task : VR-Verify"));
+    EXPECT_EQ(form->Gauge->text(), QStringLiteral("Finished 100%"));
     MenuItem("DeleteTask1")->trigger();
     EXPECT_EQ(w.TestList->topLevelItemCount(), 0);
     EXPECT_TRUE(w.StatusPanel0->text().isEmpty());
@@ -188,21 +192,49 @@ TEST_F(SurfaceFlowTest, PauseResumeAndStopThroughTheTaskMenu) {
     ASSERT_TRUE(w.TestList->TestManMenuPopup());
     EXPECT_TRUE(MenuItem("Pause1")->isEnabled());
     EXPECT_TRUE(MenuItem("Stop1")->isEnabled());
+    EXPECT_EQ(MenuItem("Pause1")->text(), QStringLiteral("Pause Task"));
     MenuItem("Pause1")->trigger();
     ASSERT_TRUE(WaitStatus(0, "Paused", 10000));
     TfmTestForm* form = FormOf(task);
     EXPECT_EQ(form->btPause->text(), QStringLiteral("  Resume"));
+    EXPECT_EQ(form->RunState(), QStringLiteral("Paused"));
+    ASSERT_TRUE(w.TestList->TestManMenuPopup());
+    EXPECT_EQ(MenuItem("Pause1")->text(), QStringLiteral("Resume Task"));
     MenuItem("Pause1")->trigger();
     ASSERT_TRUE(WaitFor([&] { return RowText(w, 0, 4) != QStringLiteral("Paused"); }, 10000));
     EXPECT_EQ(form->btPause->text(), QStringLiteral("  Pause"));
+    ASSERT_TRUE(w.TestList->TestManMenuPopup());
+    EXPECT_EQ(MenuItem("Pause1")->text(), QStringLiteral("Pause Task"));
     MenuItem("Stop1")->trigger();
-    ASSERT_TRUE(WaitStatus(0, "Finished", 20000));
+    // A stopped run never passes for a finished one: the row, the totals, the window.
+    ASSERT_TRUE(WaitFor([&] { return task->TaskStatus() == tksFinished; }, 20000));
+    EXPECT_EQ(RowText(w, 0, 4), QStringLiteral("Stopped"));
+    EXPECT_EQ(w.StatusPanel0->text(), QStringLiteral("Active Tasks: 0"));
+    ASSERT_TRUE(WaitFor([&] { form->Timer1Timer(); return form->Ended(); }, 10000));
+    EXPECT_EQ(form->RunState(), QStringLiteral("Stopped"));
+    const int percent = form->Gauge->value();
+    EXPECT_GT(percent, 0);
+    EXPECT_LT(percent, 99);
+    const QString reached = QStringLiteral("Stopped %1%").arg(percent);
+    EXPECT_EQ(form->Gauge->text(), reached);
+    EXPECT_TRUE(form->windowTitle().startsWith(reached + QStringLiteral(" - Disk Slow Drive")))
+        << form->windowTitle().toStdString();
+    EXPECT_EQ(form->StatusPanel1->text(), QStringLiteral("Stopped"));
     const auto& log = form->LogLines();
     EXPECT_NE(std::find(log.begin(), log.end(), "Paused"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "Stopped"), log.end());
     EXPECT_EQ(std::find(log.begin(), log.end(), "100%"), log.end());
-    // The row says "Finished" before the worker's last step frees the drive.
-    EXPECT_TRUE(WaitFor([&] { return task->TaskStatus() == tksFinished; }, 10000));
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(QString::fromStdString(log.back()).startsWith(QStringLiteral("Stopped at %1%: ").arg(percent)))
+        << log.back();
+    // Nothing is left to pause or stop, in the window or in the task menu.
+    EXPECT_FALSE(form->btPause->isEnabled());
+    EXPECT_FALSE(form->btStop->isEnabled());
+    ASSERT_TRUE(w.TestList->TestManMenuPopup());
+    EXPECT_FALSE(MenuItem("Pause1")->isEnabled());
+    EXPECT_FALSE(MenuItem("Stop1")->isEnabled());
+    EXPECT_TRUE(MenuItem("S2")->isEnabled());
+    EXPECT_TRUE(MenuItem("DeleteTask1")->isEnabled());
 }
 
 // The main window goes while its test is paused through the manager and in the
@@ -284,8 +316,15 @@ TEST_F(SurfaceFlowTest, ReportWritesTheFilesAndShowsTheRenderedLog) {
     form->show();
     ASSERT_TRUE(WaitStatus(0, "Finished", 30000));
     form->btReport->click();
-    for (const char* name : {"TEST.xml", "chart.png", "stat.jpg"})
+    for (const char* name : {"TEST.xml", "chart.png", "stat.jpg", "overview.png"})
         EXPECT_TRUE(QFile::exists(folder.res() + QLatin1String(name))) << name;
+    // The overview picture shows the run's first block (LBA 1000000) bad, a later one fast.
+    const QImage overview(folder.res() + QStringLiteral("overview.png"));
+    ASSERT_FALSE(overview.isNull());
+    TBlockOverview* boxes = form->Overview();
+    ASSERT_EQ(boxes->BlocksPerBox(), 1);
+    EXPECT_EQ(overview.pixelColor(boxes->BoxRect(0).center()), QColor::fromRgb(kBlockKinds[7].fill));
+    EXPECT_EQ(overview.pixelColor(boxes->BoxRect(20).center()), QColor::fromRgb(kBlockKinds[0].fill));
     QFile jpeg(folder.res() + QStringLiteral("stat.jpg"));
     ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
     EXPECT_TRUE(jpeg.read(3).startsWith("\xFF\xD8\xFF"));
@@ -297,6 +336,7 @@ TEST_F(SurfaceFlowTest, ReportWritesTheFilesAndShowsTheRenderedLog) {
     EXPECT_TRUE(text.contains(QStringLiteral("LBA=\"2000000\"")));
     EXPECT_EQ(text.count(QStringLiteral("<Property ")), int(form->LogLines().size()));
     EXPECT_TRUE(text.contains(QStringLiteral("<Property Value=\"Test : VR-Verify\"/>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("overview=\"overview.png\"")));
     EXPECT_EQ(form->TestsControl->currentWidget(), form->MapTab);
     ASSERT_NE(form->LastReport(), nullptr);
     EXPECT_EQ(form->LastReport()->windowTitle(), QStringLiteral("Drive test result for Flow Drive"));

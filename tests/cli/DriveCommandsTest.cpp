@@ -197,12 +197,5 @@ TEST_F(DriveCommands, FeatureArgumentErrors) {
     }
 }
 
-TEST(StandbyTimerText, Encoding) {
-    const std::pair<uint8_t, const char*> cases[] = {{0, "Disable"},   {1, "5 sec"},      {240, "1200 sec"},
-                                                     {241, "30 min"},  {251, "330 min"},  {252, "21 min"},
-                                                     {253, "8-12 hours"}};
-    for (const auto& [n, text] : cases) EXPECT_EQ(StandbyTimerText(n), text) << int(n);
-}
-
 }  // namespace
 }  // namespace kv::cli

@@ -54,7 +54,18 @@ TEST_F(GenericDiskOnSim, SectorAccessAndResultConvention) {
     pos = -512;
     EXPECT_EQ(disk->WriteDisk(data.data(), pos, 512, n), kResultNotCarried);
     EXPECT_EQ(n, 0u);
-    EXPECT_EQ(platform::GetProcessPriority(), platform::PriorityLevel::Normal);
+
+    // The sector commands leave the priority alone: a raise that covers the whole
+    // test (the surface test's own) must survive every command in it.
+    platform::SetProcessPriority(platform::PriorityLevel::High);
+    pos = 512 * 10;
+    EXPECT_EQ(disk->ReadDisk(back.data(), pos, 1024, n), 0u);
+    EXPECT_EQ(disk->VerifyDisk({512 * 10, 1024}), 0u);
+    EXPECT_EQ(disk->WriteDisk(data.data(), pos, 1024, n), 0u);
+    pos = -512;
+    EXPECT_EQ(disk->WriteDisk(data.data(), pos, 512, n), kResultNotCarried);
+    EXPECT_EQ(platform::GetProcessPriority(), platform::PriorityLevel::High);
+    platform::SetProcessPriority(platform::PriorityLevel::Normal);
 
     // Commands this engine cannot carry.
     std::vector<uint8_t> id(512, 0xEE);

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "tasks/TBlockMap.h"
 #include "tasks/TRingBuffer.h"
 
 namespace kv {
@@ -85,26 +84,6 @@ TEST(RingBuffer, ReadAvailableTakesBothSpansInOrder) {
     const uint32_t n = b.ReadAvailable(out, 8);
     EXPECT_EQ(std::string(out, n), "efghij");
     EXPECT_EQ(b.Buffered_Bytes(), 0u);
-}
-
-TEST(BlockMap, KeepsEveryKindAcrossChunks) {
-    const int64_t blocks = (int64_t(1) << 20) * 2 + 5;
-    TBlockMap map(blocks);
-    std::vector<char> kinds(300000);
-    for (size_t k = 0; k < kinds.size(); ++k) kinds[k] = static_cast<char>('0' + k % 7);
-    int64_t written = 0;
-    while (written < blocks) {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(kinds.size(), blocks - written));
-        map.Append(kinds.data(), n);
-        written += static_cast<int64_t>(n);
-    }
-    map.Append("B", 1);  // beyond the capacity: dropped
-    ASSERT_EQ(map.Count(), blocks);
-    EXPECT_EQ(map.At(0), '0');
-    EXPECT_EQ(map.At((int64_t(1) << 20)), kinds[(size_t(1) << 20) % 300000]);
-    std::vector<char> out(10);
-    map.CopyOut(blocks - 10, 10, out.data());
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(out[k], map.At(blocks - 10 + k));
 }
 
 }  // namespace

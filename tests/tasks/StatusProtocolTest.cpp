@@ -128,6 +128,8 @@ TEST_F(StatusProtocol, RecordsUpdateTheRowAndTheLog) {
         {record({"", "", "", "", "Paused"}, 3, 3), "Paused", "3", {"Paused"}},
         {record({"", "", "", "t", "Close Disk"}, 2, 3), "Close Disk", "3", {}},
         {record({"", "", "", "", "Finished"}, 7, 3), "Finished", "3", {}},
+        // The last word of a stopped run: the row says it, the window's log already has it.
+        {record({"", "", "", "", "Stopped"}, 7, 3), "Stopped", "3", {}},
     };
     size_t logSize = 0;
     for (const auto& c : cases) {
@@ -144,7 +146,7 @@ TEST_F(StatusProtocol, RecordsUpdateTheRowAndTheLog) {
     EXPECT_EQ(r.sub[kSubDevice], "SIMDISK-SN123");
     EXPECT_EQ(r.sub[kSubStartTime], "2024/01/02 03:04:05");
     EXPECT_EQ(r.sub[kSubEndTime], "t");
-    EXPECT_EQ(r.stateChanges, 4);
+    EXPECT_EQ(r.stateChanges, 5);  // each record with bad blocks
 
     // A record for a task without a row is ignored.
     TTaskStatus orphan = record({"x", "", "", "", "Executing"}, 3, 1);
@@ -172,6 +174,20 @@ TEST(StatusTime, Pattern) {
     tm.tm_isdst = -1;
     EXPECT_EQ(FormatStatusTime(std::mktime(&tm)), "2024/03/07 15:04:09");
     EXPECT_TRUE(std::regex_match(StatusTimeNow(), std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})")));
+}
+
+// Only a run that covered its range ends "Finished"; every last word ends the row's activity.
+TEST(StatusTexts, EndOfARun) {
+    EXPECT_STREQ(EndStatusText(true, false), "Finished");
+    EXPECT_STREQ(EndStatusText(false, false), "Stopped");
+    EXPECT_STREQ(EndStatusText(false, true), "Error");
+    const struct {
+        const char* text;
+        bool ends;
+    } cases[] = {{"Close Disk", true}, {"Finished", true}, {"Stopped", true}, {"Error", true},
+                 {"In Queue", false},  {"Open Disk", false}, {"Executing", false}, {"Paused", false},
+                 {"100%", false},      {"42%", false},       {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsEndStatus(c.text), c.ends) << c.text;
 }
 
 TEST(TaskCodes, SuffixesAndCriticality) {

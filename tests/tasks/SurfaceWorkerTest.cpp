@@ -50,7 +50,7 @@ TEST(SurfaceWorker, PartialLastBlockOf1000LbasInBlocksOf256) {
             EXPECT_EQ(got[k].offset, expected[k].offset) << k;
             EXPECT_EQ(got[k].length, expected[k].length) << k;
         }
-        EXPECT_EQ(run.view->Kinds(), (std::vector<char>{'0', '0', '0', '0'}));
+        EXPECT_EQ(run.Kinds(), (std::vector<char>{'0', '0', '0', '0'}));
         EXPECT_EQ(run.task->BlockMap()->Count(), 4);
         const TUpdParams last = run.view->LastUpdate();
         EXPECT_TRUE(last.isDone);
@@ -70,7 +70,7 @@ TEST(SurfaceWorker, TimeClassesAndSlowBlockLines) {
     disk->durationOf = [&](int64_t offset) { return durations[static_cast<size_t>(offset / 512)]; };
     ASSERT_TRUE(run.Add(disk, 0, 0, static_cast<int64_t>(durations.size()), 1));
     ASSERT_TRUE(run.WaitEnd());
-    EXPECT_EQ(run.view->Kinds(),
+    EXPECT_EQ(run.Kinds(),
               (std::vector<char>{'0', '1', '1', '2', '2', '3', '3', '4', '4', '5', '5', '6', '4', '4', '4'}));
     const TUpdParams last = run.view->LastUpdate();
     EXPECT_EQ(last.lT5, 1);
@@ -133,8 +133,8 @@ TEST(SurfaceWorker, BlockBufferThatCannotBeHadEndsWithError) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(run.Result().error, "Not enough memory for a block of 2147483648 bytes");
     const auto statuses = run.Statuses();
-    EXPECT_EQ(Count(statuses, "Error"), 1);
-    EXPECT_EQ(statuses.back(), "Finished");
+    EXPECT_EQ(Count(statuses, "Error"), 2);  // the state, then the row's last word
+    EXPECT_EQ(statuses.back(), "Error");
     EXPECT_TRUE(disk->Commands().empty());
     EXPECT_EQ(run.task->TaskStatus(), tksFinished);
 }
@@ -178,7 +178,7 @@ TEST(SurfaceWorker, OneBlockProgressAndTheEndSequence) {
         if (bad) expectedLog.push_back("Bad block found, start LBA : 0");
         expectedLog.push_back("100%");
         EXPECT_EQ(log, expectedLog);
-        EXPECT_EQ(run.view->Kinds(), (std::vector<char>{bad ? 'B' : '0'}));
+        EXPECT_EQ(run.Kinds(), (std::vector<char>{bad ? 'B' : '0'}));
     }
 }
 
@@ -225,7 +225,7 @@ TEST(SurfaceWorker, BadAndSlowBlocksOnASimulatedDrive) {
     EXPECT_EQ(Count(log, "Bad block found, start LBA : 256"), 1);
     EXPECT_EQ(Count(log, "Bad block found, start LBA : 1792"), 1);
     EXPECT_EQ(Count(log, "Block start at 1024 time 60ms"), 1);
-    const auto kinds = run.view->Kinds();
+    const auto kinds = run.Kinds();
     ASSERT_EQ(kinds.size(), 16u);
     EXPECT_EQ(kinds[1], 'B');
     EXPECT_EQ(kinds[7], 'B');
@@ -335,7 +335,9 @@ TEST(SurfaceWorker, PauseBetweenBlocksAndResume) {
     EXPECT_EQ(statuses.back(), "Finished");
 }
 
-TEST(SurfaceWorker, StopWhilePausedEndsFinished) {
+// A stopped run never looks complete: the row ends "Stopped", the window keeps
+// the percentage reached, and the log says how far the run got.
+TEST(SurfaceWorker, StopWhilePausedEndsStoppedAtItsPercentage) {
     SimDrive sim("sectors = 100\n");
     SurfaceRun run;
     auto disk = MakeDisk(run);
@@ -349,12 +351,21 @@ TEST(SurfaceWorker, StopWhilePausedEndsFinished) {
     const auto statuses = run.Statuses();
     ASSERT_GE(statuses.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(statuses.end() - 3, statuses.end()),
-              (std::vector<std::string>{"Stopped", "Close Disk", "Finished"}));
+              (std::vector<std::string>{"Stopped", "Close Disk", "Stopped"}));
     EXPECT_EQ(Count(statuses, "100%"), 0);
-    EXPECT_EQ(run.task->TaskStatus(), tksFinished);
+    EXPECT_EQ(Count(statuses, "Finished"), 0);
+    EXPECT_EQ(run.list.Rows()[0].sub[kSubStatus], "Stopped");
+    EXPECT_EQ(run.task->TaskStatus(), tksFinished);  // ended for the scheduler all the same
     EXPECT_EQ(disk->Commands().size(), 2u);
     EXPECT_TRUE(run.Result().stopped);
+    EXPECT_FALSE(run.Result().completed);
     EXPECT_TRUE(run.view->LastUpdate().isDone);  // the map was drained and the window told
+    // Two of 50 blocks at 99/50 % each: 3 %.
+    EXPECT_EQ(static_cast<int>(run.view->LastUpdate().lCntPercnt), 3);
+    const auto log = run.view->Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Stopped");
+    EXPECT_EQ(log.back(), "Stopped at 3%: 2 of 50 blocks tested");
     EXPECT_EQ(run.task->BlockMap()->Count(), 2);
 }
 
@@ -376,9 +387,12 @@ TEST(SurfaceWorker, ManagerPauseThenDeleteOrStopWindsDown) {
         ASSERT_TRUE(run.WaitEnd()) << deleteIt;
         EXPECT_EQ(disk->Commands().size(), 2u) << deleteIt;
         EXPECT_FALSE(run.manager->DevBusy(0)) << deleteIt;
-        // A stopped task's window still hears that the run is over.
+        // A stopped task's window still hears that the run is over, and where it stopped.
         if (!deleteIt) {
             EXPECT_TRUE(run.view->LastUpdate().isDone);
+            EXPECT_LT(run.view->LastUpdate().lCntPercnt, 100);
+            EXPECT_EQ(run.Statuses().back(), "Stopped");
+            EXPECT_EQ(run.view->Log().back(), "Stopped at 3%: 2 of 50 blocks tested");
         }
     }
 }

@@ -17,6 +17,7 @@
 
 #include "disk/engines/TSectorOnlyDisk.h"
 #include "platform/sim/SimProvider.h"
+#include "tasks/TBlockMap.h"
 #include "tasks/TGridThread.h"
 #include "tasks/THeadlessSurfaceView.h"
 #include "tasks/THeadlessTaskList.h"
@@ -164,6 +165,12 @@ struct SurfaceRun {
     }
     const TSurfaceResult& Result() const { return static_cast<TMyThread*>(task->WorkThread())->Result(); }
     std::vector<std::string> Statuses() const { return list.StatusHistory(0); }
+    // The kinds of the whole test, from the task's block map.
+    std::vector<char> Kinds() const {
+        std::vector<char> kinds(static_cast<size_t>(task->BlockMap()->Count()));
+        task->BlockMap()->CopyOut(0, kinds.size(), kinds.data());
+        return kinds;
+    }
 };
 
 }  // namespace kv::test

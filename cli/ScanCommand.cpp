@@ -222,7 +222,7 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
                  list.Rows()[0].sub[kSubStatus], true);
     std::cout << "\n\n"
               << (result.completed ? std::string("Completed")
-                                   : "Stopped at " + std::to_string(static_cast<int>(last.lCntPercnt)) + "%")
+                                   : "Stopped at " + std::to_string(static_cast<int>(view->LastUpdate().lCntPercnt)) + "%")
               << ": " << result.blocksDone
               << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n"
               << "  < 5 ms " << result.classes[0] << "\n  < 10 ms " << result.classes[1] << "\n  < 20 ms "

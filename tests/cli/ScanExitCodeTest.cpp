@@ -39,17 +39,18 @@ TEST_P(ScanCommandTest, SummaryAndExitCode) {
                                                   c.bad);
     options.settingsFile = dir.Write("main.ini", "");
 
-    // Ctrl+C over and over until the scan returns; between scans the signal is ignored.
+    // Between scans the signal is ignored.
     const auto previous = std::signal(SIGINT, IgnoreInterrupt);
     std::atomic<bool> done{false};
+    // One Ctrl+C (a second ends the program at once), once the scan listens for it
+    // and the worker is past its start-up pauses (0.3 s), so that it lands mid-run.
     std::thread presser([&] {
-        // After the worker's start-up pauses (0.3 s), so that the stop usually lands mid-run.
-        for (int waited = 0; c.interrupt && !done && waited < 700; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        while (c.interrupt && !done) {
-            std::raise(SIGINT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
+        if (!c.interrupt) return;
+        struct sigaction now {};
+        while (!done && (sigaction(SIGINT, nullptr, &now), now.sa_handler == IgnoreInterrupt))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!done) std::raise(SIGINT);
     });
     ::testing::internal::CaptureStdout();
     const int code = RunScan({"sim:g", "--mode", "verify", "--block", "256"}, options);
@@ -64,7 +65,9 @@ TEST_P(ScanCommandTest, SummaryAndExitCode) {
     ASSERT_TRUE(std::regex_search(out, bads, std::regex(R"(\n  Bads (\d+)\n)"))) << out;
     const bool found = std::stoi(bads[1].str()) > 0;
     EXPECT_EQ(code, c.code == 6 && !found ? 5 : c.code) << out;
-    if (c.code == 4) EXPECT_TRUE(found);
+    if (c.code == 4) {
+        EXPECT_TRUE(found);
+    }
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n(Completed|Stopped at (\d+)%): (\d+) blocks)"))) << out;
     EXPECT_EQ(m[1].str().substr(0, std::string(c.summary).size()), c.summary) << out;

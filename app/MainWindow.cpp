@@ -29,6 +29,7 @@
 
 #include "app/BigButton.h"
 #include "app/Dialogs.h"
+#include "app/DriveReportWindows.h"
 #include "app/Pictures.h"
 #include "app/PopupPanels.h"
 #include "app/ScanParams.h"
@@ -289,9 +290,13 @@ QWidget* TfmMain::MakeStartPage() {
     fInfoLBA = ValueLabel("lbInfoLBA", panelInfo);
     fInfoName = ValueLabel("lbInfoName", panelInfo);
     fInfoDevNum = ValueLabel("lbInfoDevNum", panelInfo);
-    const std::pair<const char*, QLabel*> left[] = {{"MODEL:", fInfoModel}, {"SN:", fInfoSN}, {"FW:", fInfoFW}};
-    const std::pair<const char*, QLabel*> right[] = {{"LBA:", fInfoLBA}, {"NAME:", fInfoName}, {"Dev#:", fInfoDevNum}};
-    for (int r = 0; r < 3; ++r) {
+    fInfoTemp = ValueLabel("lbInfoTemp", panelInfo);
+    fInfoHealth = ValueLabel("lbInfoHealth", panelInfo);
+    const std::pair<const char*, QLabel*> left[] = {
+        {"MODEL:", fInfoModel}, {"SN:", fInfoSN}, {"FW:", fInfoFW}, {"TEMP:", fInfoTemp}};
+    const std::pair<const char*, QLabel*> right[] = {
+        {"LBA:", fInfoLBA}, {"NAME:", fInfoName}, {"Dev#:", fInfoDevNum}, {"HEALTH:", fInfoHealth}};
+    for (int r = 0; r < 4; ++r) {
         g->addWidget(BoldLabel(QLatin1String(left[r].first), panelInfo), r, 0);
         g->addWidget(left[r].second, r, 1);
         g->addWidget(BoldLabel(QLatin1String(right[r].first), panelInfo), r, 2);
@@ -490,6 +495,7 @@ void TfmMain::ShowDriveInfo(const DiskRef& disk) {
     // A drive whose device could not be opened says why, instead of empty fields.
     fInfoUnusable->setText(UnusableReason(disk));
     fInfoUnusable->setVisible(!disk->DevHandle()->isOpen());
+    ShowDriveHealth(disk);
 }
 
 QString TfmMain::UnusableReason(const DiskRef& disk) {
@@ -497,6 +503,23 @@ QString TfmMain::UnusableReason(const DiskRef& disk) {
     if (device->isOpen()) return {};
     return QStringLiteral("Cannot open %1: %2")
         .arg(QString::fromStdString(disk->DevID()), QString::fromStdString(platform::ErrorText(device->openError())));
+}
+
+void TfmMain::ShowDriveHealth(const DiskRef& disk) {
+    const auto known = fHealth.find(disk.get());
+    if (known == fHealth.end()) {
+        const QString unread = disk->SMARTSupport() ? QStringLiteral("not read yet (SMART)") : QStringLiteral("-");
+        fInfoTemp->setText(unread);
+        fInfoHealth->setText(unread);
+        fInfoHealth->setStyleSheet(QString());
+        return;
+    }
+    static const char* const kColours[] = {"#1B5E20", "#8A6D00", "#B71C1C"};
+    static const char* const kSymbols[] = {"\u2714 ", "\u26A0 ", "\u2716 "};  // readable without colour
+    const auto v = static_cast<size_t>(known->second.verdict);
+    fInfoTemp->setText(TemperatureText(known->second.temperature));
+    fInfoHealth->setText(QString::fromUtf8(kSymbols[v]) + QLatin1String(reports::VerdictText(known->second.verdict)));
+    fInfoHealth->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(kColours[v])));
 }
 
 void TfmMain::UpdateToolButtons(const DiskRef& disk) {
@@ -507,7 +530,10 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
     btTests->setToolTip(unusable);
     btTools->setToolTip(unusable);
     const bool smart = disk->SMARTSupport();
-    btSmart->setEnabled(smart);
+    // The SCSI log page and identity reports are not built yet; ATA drives have both.
+    const bool scsi = disk->DiskType() == dt::TrueScsi;
+    btSmart->setEnabled(smart && !scsi);
+    btSmart->setToolTip(scsi ? QStringLiteral("The SCSI log page report is not available yet") : QString());
     fPopupTools->Button(3)->setEnabled(smart);  // TEMP MON
     fPopupTools->Button(2)->setEnabled(smart);  // SMART TESTS
     if (!disk->ShortTestSupport() && !disk->ExtTestSupport() && !disk->ConvTestSupport())
@@ -515,6 +541,9 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
     const bool features = disk->IDEFeaturesSupport() || disk->SCSIFeaturesSupport();
     for (int tag : {0, 1, 4}) fPopupTools->Button(tag)->setEnabled(features);  // DRIVE ID, FEATURES, COMMAND
     if (disk->DiskType() == dt::SmartDriver) fPopupTools->Button(0)->setEnabled(true);
+    if (scsi) fPopupTools->Button(0)->setEnabled(false);
+    fPopupTools->Button(0)->setToolTip(scsi ? QStringLiteral("The SCSI identity report is not available yet")
+                                            : QString());
 }
 
 void TfmMain::NotAvailable(const QString& what) {
@@ -522,7 +551,13 @@ void TfmMain::NotAvailable(const QString& what) {
 }
 
 void TfmMain::btSmartClick() {
-    if (SelectedDisk()) NotAvailable(QStringLiteral("The SMART report"));
+    const DiskRef disk = SelectedDisk();
+    if (!disk) return;
+    std::optional<TDriveHealth> health;
+    ShowSmartReport(disk, this, &health);
+    if (!health) return;
+    fHealth[disk.get()] = *health;
+    if (SelectedDisk() == disk) ShowDriveHealth(disk);
 }
 
 void TfmMain::btTestsClick() {
@@ -548,7 +583,7 @@ void TfmMain::btToolsControlClick() {
     if (!disk) return;
     switch (btToolsControl->property("Tag").toInt()) {
     case 0:
-        NotAvailable(QStringLiteral("The identity report"));
+        ShowIdentityReport(disk, this);
         break;
     case 1:
         if (disk->DiskType() == dt::TrueScsi)

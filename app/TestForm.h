@@ -4,6 +4,7 @@
 // waits (a blocking queued call).
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -34,7 +35,7 @@ class TTestTaskItem;
 namespace kv::app {
 
 class TBlockMapImage;
-class TfmReportView;
+class TfmSMARTForm;
 
 class TfmTestForm : public QWidget, public ISurfaceTestView {
     Q_OBJECT
@@ -68,7 +69,7 @@ public:
     QString ReportFolder() const;
 
     const std::vector<std::string>& LogLines() const { return fLog; }
-    TfmReportView* LastReport() const { return fReport; }
+    TfmSMARTForm* LastReport() const { return fReport; }
     TBlockMapImage* Map() const { return MapImg; }
     int64_t GridStartLBA() const { return fGridStartLBA; }
     int64_t GridBlockSize() const { return fGridBlockSize; }
@@ -137,7 +138,7 @@ private:
     std::atomic<int32_t> fPause{0};
     std::atomic<int32_t> fStop{0};
     QString fReportFolder;
-    TfmReportView* fReport = nullptr;
+    QPointer<TfmSMARTForm> fReport;
 };
 
 }  // namespace kv::app

@@ -14,6 +14,8 @@
 int main(int argc, char** argv) {
     using namespace kv::app;
     const TAppOptions options = ParseAppOptions(argc, argv);
+    // The report windows' web views share the GUI's graphics context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TKelvoraApplication app(argc, argv);
     try {
         auto splash = std::make_unique<TfmBootUp>();

@@ -11,8 +11,8 @@
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
 #include "cli/Terminal.h"
-#include "cli/TestReport.h"
 #include "platform/Device.h"
+#include "reports/TestReport.h"
 #include "tasks/SurfaceMath.h"
 #include "tasks/TGridThread.h"
 #include "tasks/THeadlessSurfaceView.h"
@@ -206,9 +206,10 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
                   << " MB/s over " << result.loopMicros / 1e6 << " s of testing (" << result.commandMicros / 1e6
                   << " s in commands)\n";
     if (!report.empty()) {
-        if (!WriteTestReport(report, *disk, view->Log())) {
+        std::string error;
+        if (!reports::WriteTestReportFile(report, reports::MakeTestReportHead(*disk), view->Log(), {}, error)) {
             // The test ran, but what the user asked to keep of it is lost: a script must see that.
-            std::cerr << "scan: cannot write " << report << "\n";
+            std::cerr << "scan: " << error << "\n";
             return 1;
         }
         std::cout << "Report written to " << report << "\n";

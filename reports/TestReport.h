@@ -1,5 +1,6 @@
-// The surface test's report document: the report head with one REPORT element
-// holding one Property per log line, in order, empty lines included.
+// The surface test's report document: the report head (plain LBA, no isSSD)
+// with one REPORT element holding one Property per log line, in order, empty
+// lines included.
 #pragma once
 
 #include <string>
@@ -9,20 +10,20 @@
 
 namespace kv::reports {
 
-inline constexpr const char* kTestReportFile = "TEST.xml";
-inline constexpr const char* kTestStylesheet = "TEST.xslt";
-
 struct TTestReportPictures {
     std::string chart;  // file name of the speed graph picture, beside the report
     std::string stat;   // file name of the counters picture
 };
 
-// The document text (no XML declaration).
+TReportElement BuildTestReport(const TReportHead& head, const std::vector<std::string>& lines,
+                               const TTestReportPictures& pictures);
+
+// The document text (no XML declaration, no stylesheet instruction).
 std::string BuildTestReportDocument(const TReportHead& head, const std::vector<std::string>& lines,
                                     const TTestReportPictures& pictures);
 
-// Writes "TEST.xml" into folder (with a trailing separator).
-bool WriteTestReport(const std::string& folder, const TReportHead& head, const std::vector<std::string>& lines,
-                     const TTestReportPictures& pictures, std::string& error);
+// Writes the report file, stylesheet instruction first, to path.
+bool WriteTestReportFile(const std::string& path, const TReportHead& head, const std::vector<std::string>& lines,
+                         const TTestReportPictures& pictures, std::string& error);
 
 }  // namespace kv::reports

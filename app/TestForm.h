@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SMARTForm.h"
 #include "tasks/ISurfaceTestView.h"
 
 class QLabel;
@@ -35,7 +36,6 @@ class TTestTaskItem;
 namespace kv::app {
 
 class TBlockMapImage;
-class TfmSMARTForm;
 
 class TfmTestForm : public QWidget, public ISurfaceTestView {
     Q_OBJECT

@@ -3,6 +3,8 @@
 // saved as a web archive, printed to PDF, several at once, and the start
 // page's temperature and verdict. Screenshots go to the build's screenshots folder.
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/BigButton.h"
 #include "app/SMARTForm.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -22,14 +25,14 @@ namespace {
 std::string Blob(const char* name) { return std::string(KELVORA_SOURCE_DIR "/tests/fixtures/smart-blobs/") + name; }
 
 // A worn laptop disk with a red attribute, a healthy desktop disk, an SSD and
-// a drive that refuses SMART commands.
+// a drive that refuses SMART READ THRESHOLDS.
 std::string Drives() {
     return "[worn]\npath = sim:worn\nbus = SCS\nkind = sat\nsectors = 195371568\nata_data = " +
            Blob("ST9100821AS--3.CME") + "\n[disk]\npath = sim:disk\nbus = SCS\nkind = sat\nsectors = 976773168\n"
            "ata_data = " + Blob("WDC_WD5000AAKS--00TMA0-12.01C01") +
            "\n[ssd]\npath = sim:ssd\nbus = SCS\nkind = sat\nsectors = 234441648\nata_data = " +
            Blob("INTEL_SSDSA2CW120G3--4PC10302") +
-           "\n[fail]\npath = sim:fail\nbus = SCS\nkind = sat\nsectors = 64\nata_fail = B0:D0\nata_data = " +
+           "\n[fail]\npath = sim:fail\nbus = SCS\nkind = sat\nsectors = 64\nata_fail = B0:D1\nata_data = " +
            Blob("ST320410A--3.39") + "\n";
 }
 
@@ -123,7 +126,10 @@ TEST_F(ReportWindowTest, HardDiskAndSsdReports) {
     Main().btSmart->click();
     TfmSMARTForm* disk = NewestWindow(0);
     ASSERT_NE(disk, nullptr);
-    EXPECT_TRUE(ShownText(disk, QStringLiteral("Good")).contains(QStringLiteral("Multi Zone Error Rate")));
+    // 63 reallocated and 529 pending sectors: worth a look, not failing.
+    const QString diskText = ShownText(disk, QStringLiteral("Multi Zone Error Rate"));
+    EXPECT_TRUE(diskText.contains(QStringLiteral("Watch: 3 attribute(s)"))) << diskText.toStdString();
+    EXPECT_TRUE(diskText.contains(QStringLiteral("40 C")));
     Shot(disk, QStringLiteral("report-smart-hdd.png"));
     Select(2);
     Main().btSmart->click();

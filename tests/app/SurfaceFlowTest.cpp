@@ -13,7 +13,6 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -23,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include "app/BlockMapImage.h"
-#include "app/ReportView.h"
 #include "app/TaskList.h"
 #include "app/SMARTForm.h"
 #include "app/TestForm.h"

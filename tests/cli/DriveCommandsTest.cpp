@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
+#include "cli/ReportFiles.h"
 #include "platform/sim/SimJournal.h"
 #include "support/SimDiskSet.h"
 #include "support/TempDir.h"
@@ -135,6 +136,14 @@ TEST_F(DriveCommands, SmartTableNamesAndStates) {
 
 TEST_F(DriveCommands, SmartJsonXmlAndHtmlAreTheOneReport) {
     const std::string xml = dir_ / "smart.xml", html = dir_ / "smart.html";
+    if (!CanRenderHtml()) {
+        // Builds without libxslt refuse --html before touching the drive.
+        const Outcome refused = Call(RunSmart, {"sim:usb", "--html", html});
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_NE(refused.err.find("XSLT"), std::string::npos) << refused.err;
+        EXPECT_TRUE(test::Journal("sim:usb").empty());
+        return;
+    }
     const Outcome r = Call(RunSmart, {"sim:usb", "--json", "--xml", xml, "--html", html});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
@@ -158,15 +167,19 @@ TEST_F(DriveCommands, SmartJsonXmlAndHtmlAreTheOneReport) {
 
 TEST_F(DriveCommands, IdentifyWritesTheIdentityReport) {
     const std::string xml = dir_ / "id.xml", html = dir_ / "id.html";
-    const Outcome r = Call(RunIdentify, {"sim:sat", "--xml", xml, "--html", html});
+    std::vector<std::string> args{"sim:sat", "--xml", xml};
+    if (CanRenderHtml()) args.insert(args.end(), {"--html", html});
+    const Outcome r = Call(RunIdentify, args);
     ASSERT_EQ(r.code, 0) << r.err;
     std::ifstream xin(xml, std::ios::binary);
     const std::string xmlText((std::istreambuf_iterator<char>(xin)), {});
     EXPECT_EQ(xmlText.rfind("<?xml-stylesheet type=\"text/xsl\" href=\"IDEID.xslt\"?>\r\n", 0), 0u);
     EXPECT_NE(xmlText.find("<Main Name=\"LBA Support\" Value=\"Yes\"/>"), std::string::npos) << xmlText;
-    std::ifstream hin(html, std::ios::binary);
-    const std::string htmlText((std::istreambuf_iterator<char>(hin)), {});
-    EXPECT_NE(htmlText.find("LBA Support"), std::string::npos);
+    if (CanRenderHtml()) {
+        std::ifstream hin(html, std::ios::binary);
+        const std::string htmlText((std::istreambuf_iterator<char>(hin)), {});
+        EXPECT_NE(htmlText.find("LBA Support"), std::string::npos);
+    }
     // A SCSI disk has no ATA identity report; nothing is written.
     const Outcome sas = Call(RunIdentify, {"sim:sas", "--xml", dir_ / "sas.xml"});
     EXPECT_EQ(sas.code, 1);

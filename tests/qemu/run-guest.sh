@@ -197,7 +197,9 @@ if [[ $usb_empty -eq 1 ]]; then
     args+=(-drive "if=none,id=dempty" -device "usb-storage,bus=xhci.0,drive=dempty,removable=on")
     ndisks=$((ndisks + 1))
 fi
-args+=(-append "console=ttyS0 panic=-1 loglevel=6 kelvora.disks=$ndisks kelvora.out=ttyS1")
+# no_timer_check: under software emulation on a loaded host the kernel's check
+# of the IO-APIC timer can miss its ticks and panic at boot.
+args+=(-append "console=ttyS0 panic=-1 loglevel=6 no_timer_check kelvora.disks=$ndisks kelvora.out=ttyS1")
 
 start=$(date +%s.%N)
 rc=0

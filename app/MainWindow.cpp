@@ -31,6 +31,7 @@
 #include "app/BigButton.h"
 #include "app/CommandBuilder.h"
 #include "app/Dialogs.h"
+#include "app/DriveReportWindows.h"
 #include "app/HintBalloon.h"
 #include "app/Pictures.h"
 #include "app/PopupPanels.h"
@@ -300,9 +301,13 @@ QWidget* TfmMain::MakeStartPage() {
     fInfoLBA = ValueLabel("lbInfoLBA", panelInfo);
     fInfoName = ValueLabel("lbInfoName", panelInfo);
     fInfoDevNum = ValueLabel("lbInfoDevNum", panelInfo);
-    const std::pair<const char*, QLabel*> left[] = {{"MODEL:", fInfoModel}, {"SN:", fInfoSN}, {"FW:", fInfoFW}};
-    const std::pair<const char*, QLabel*> right[] = {{"LBA:", fInfoLBA}, {"NAME:", fInfoName}, {"Dev#:", fInfoDevNum}};
-    for (int r = 0; r < 3; ++r) {
+    fInfoTemp = ValueLabel("lbInfoTemp", panelInfo);
+    fInfoHealth = ValueLabel("lbInfoHealth", panelInfo);
+    const std::pair<const char*, QLabel*> left[] = {
+        {"MODEL:", fInfoModel}, {"SN:", fInfoSN}, {"FW:", fInfoFW}, {"TEMP:", fInfoTemp}};
+    const std::pair<const char*, QLabel*> right[] = {
+        {"LBA:", fInfoLBA}, {"NAME:", fInfoName}, {"Dev#:", fInfoDevNum}, {"HEALTH:", fInfoHealth}};
+    for (int r = 0; r < 4; ++r) {
         g->addWidget(BoldLabel(QLatin1String(left[r].first), panelInfo), r, 0);
         g->addWidget(left[r].second, r, 1);
         g->addWidget(BoldLabel(QLatin1String(right[r].first), panelInfo), r, 2);
@@ -516,6 +521,7 @@ void TfmMain::ShowDriveInfo(const DiskRef& disk) {
     // A drive whose device could not be opened says why, instead of empty fields.
     fInfoUnusable->setText(UnusableReason(disk));
     fInfoUnusable->setVisible(!disk->DevHandle()->isOpen());
+    ShowDriveHealth(disk);
 }
 
 QString TfmMain::UnusableReason(const DiskRef& disk) {
@@ -523,6 +529,23 @@ QString TfmMain::UnusableReason(const DiskRef& disk) {
     if (device->isOpen()) return {};
     return QStringLiteral("Cannot open %1: %2")
         .arg(QString::fromStdString(disk->DevID()), QString::fromStdString(platform::ErrorText(device->openError())));
+}
+
+void TfmMain::ShowDriveHealth(const DiskRef& disk) {
+    const auto known = fHealth.find(disk.get());
+    if (known == fHealth.end()) {
+        const QString unread = disk->SMARTSupport() ? QStringLiteral("not read yet (SMART)") : QStringLiteral("-");
+        fInfoTemp->setText(unread);
+        fInfoHealth->setText(unread);
+        fInfoHealth->setStyleSheet(QString());
+        return;
+    }
+    static const char* const kColours[] = {"#1B5E20", "#8A6D00", "#B71C1C"};
+    static const char* const kSymbols[] = {"\u2714 ", "\u26A0 ", "\u2716 "};  // readable without colour
+    const auto v = static_cast<size_t>(known->second.verdict);
+    fInfoTemp->setText(TemperatureText(known->second.temperature));
+    fInfoHealth->setText(QString::fromUtf8(kSymbols[v]) + QLatin1String(reports::VerdictText(known->second.verdict)));
+    fInfoHealth->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(kColours[v])));
 }
 
 void TfmMain::UpdateToolButtons(const DiskRef& disk) {
@@ -541,11 +564,13 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
     const bool features = disk->IDEFeaturesSupport() || disk->SCSIFeaturesSupport();
     for (int tag : {0, 1, 4}) fPopupTools->Button(tag)->setEnabled(features);  // DRIVE ID, FEATURES, COMMAND
     if (disk->DiskType() == dt::SmartDriver) fPopupTools->Button(0)->setEnabled(true);
+    btSmart->setToolTip({});
+    fPopupTools->Button(0)->setToolTip({});
     // Whatever the drive supports, a tool that is not built yet stays off.
-    NotBuilt(btSmart, QStringLiteral("The SMART report"));
-    NotBuilt(fPopupTools->Button(0), QStringLiteral("The identity report"));
-    NotBuilt(fPopupTools->Button(1), QStringLiteral("The drive features page"));
-    NotBuilt(fPopupTools->Button(4), QStringLiteral("The command builder"));
+    if (disk->DiskType() == dt::TrueScsi) {
+        NotBuilt(btSmart, QStringLiteral("The SCSI log page report"));
+        NotBuilt(fPopupTools->Button(0), QStringLiteral("The SCSI identity report"));
+    }
     if (!TaskManager().FindWorkerFactory(kCodeShortTest)) NotBuilt(fPopupTools->Button(2), QStringLiteral("The SMART self-test"));
     if (!TaskManager().FindWorkerFactory(kCodeMonitor)) NotBuilt(fPopupTools->Button(3), QStringLiteral("The temperature monitor"));
 }
@@ -555,7 +580,13 @@ void TfmMain::NotAvailable(const QString& what) {
 }
 
 void TfmMain::btSmartClick() {
-    if (SelectedDisk()) NotAvailable(QStringLiteral("The SMART report"));
+    const DiskRef disk = SelectedDisk();
+    if (!disk) return;
+    std::optional<TDriveHealth> health;
+    ShowSmartReport(disk, this, &health);
+    if (!health) return;
+    fHealth[disk.get()] = *health;
+    if (SelectedDisk() == disk) ShowDriveHealth(disk);
 }
 
 void TfmMain::btTestsClick() {
@@ -581,7 +612,7 @@ void TfmMain::btToolsControlClick() {
     if (!disk) return;
     switch (btToolsControl->property("Tag").toInt()) {
     case 0:
-        NotAvailable(QStringLiteral("The identity report"));
+        ShowIdentityReport(disk, this);
         break;
     case 1:
         if (disk->DiskType() == dt::TrueScsi)

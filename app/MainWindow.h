@@ -6,12 +6,14 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppOptions.h"
 #include "disk/DiskCore.h"
+#include "app/DriveReportWindows.h"
 #include "disk/IDisk.h"
 
 class QAction;
@@ -187,6 +189,11 @@ private:
     QLabel* fInfoName = nullptr;
     QLabel* fInfoDevNum = nullptr;
     QLabel* fInfoUnusable = nullptr;  // why the drive's device could not be opened
+    QLabel* fInfoTemp = nullptr;
+    QLabel* fInfoHealth = nullptr;
+    // Temperature and verdict of each drive whose SMART report was read.
+    std::map<const IDisk*, TDriveHealth> fHealth;
+    void ShowDriveHealth(const DiskRef& disk);
     QRadioButton* fPhysical = nullptr;
     QActionGroup* fScaleGroup = nullptr;
     std::string fSettingsPath;

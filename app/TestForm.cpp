@@ -34,9 +34,10 @@
 #include "app/JpegFile.h"
 #include "app/Pictures.h"
 #include "app/Placement.h"
-#include "app/ReportView.h"
+#include "app/SMARTForm.h"
 #include "app/UiScale.h"
 #include "disk/Startup.h"
+#include "reports/ReportFolder.h"
 #include "reports/TestReport.h"
 #include "tasks/BlockKinds.h"
 #include "tasks/TBlockMap.h"
@@ -523,7 +524,7 @@ void TfmTestForm::ShowRunState() {
 }
 
 QString TfmTestForm::ReportFolder() const {
-    return fReportFolder.isEmpty() ? QString::fromStdString(ProgramDir) + QStringLiteral("res/") : fReportFolder;
+    return fReportFolder.isEmpty() ? QString::fromStdString(reports::ChooseReportFolder(ProgramDir)) : fReportFolder;
 }
 
 void TfmTestForm::btReportClick() {
@@ -554,23 +555,29 @@ void TfmTestForm::btReportClick() {
         return failed(folder + QLatin1String(kStatFile));
 
     reports::TReportHead head;
-    if (fTask && fTask->DiskDev()) head = reports::MakeReportHead(*fTask->DiskDev());
-    else head.time = reports::ReportTimeText();
+    if (fTask && fTask->DiskDev()) head = reports::MakeTestReportHead(*fTask->DiskDev());
+    else head.hasSsdFlag = false, head.time = reports::ReportTimeText();
+    const std::string folderName = QFile::encodeName(folder).toStdString();
     std::string error;
-    if (!reports::WriteTestReport(QFile::encodeName(folder).toStdString(), head, fLog, {kChartFile, kStatFile, kOverviewFile}, error)) {
+    const auto& kind = reports::KindInfo(reports::TReportKind::SurfaceTest);
+    if (!reports::PlaceInstalledFile(ProgramDir, folderName, kind.stylesheet, error) ||
+        !reports::WriteTestReportFile(folderName + kind.file, head, fLog, {kChartFile, kStatFile, kOverviewFile}, error)) {
         QMessageBox::critical(this, windowTitle(), QString::fromStdString(error));
         return;
     }
-    auto* view = new TfmReportView(this);
-    view->setWindowTitle(QStringLiteral("Drive test result for ") +
-                         QString::fromStdString(fTask && fTask->DiskDev() ? fTask->DiskDev()->Model() : ""));
+    auto* view = new TfmSMARTForm();
+    const std::string model = fTask && fTask->DiskDev() ? fTask->DiskDev()->Model() : "";
+    view->setWindowTitle(QLatin1String(kind.caption) + QString::fromStdString(model));
+    view->Model = QString::fromStdString(model);
+    view->Serial = QString::fromStdString(head.serial);
     QString renderError;
-    if (!view->Load(folder + QLatin1String(reports::kTestReportFile), renderError)) {
+    if (!view->LoadReport(folder + QLatin1String(kind.file), renderError)) {
         delete view;
         QMessageBox::critical(this, windowTitle(), renderError);
         return;
     }
     fReport = view;
+    if (fTask && fTask->DiskDev()) fTask->DiskDev()->SetSMARTfm(view);
     connect(view, &QObject::destroyed, this, [this, view] {
         if (fReport == view) fReport = nullptr;
     });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/RunFigures.h"
+#include "app/SMARTForm.h"
 #include "tasks/ISurfaceTestView.h"
 
 class QLabel;
@@ -37,7 +39,6 @@ namespace kv::app {
 
 class TBlockMapImage;
 class TBlockOverview;
-class TfmReportView;
 
 class TfmTestForm : public QWidget, public ISurfaceTestView {
     Q_OBJECT
@@ -71,7 +72,7 @@ public:
     QString ReportFolder() const;
 
     const std::vector<std::string>& LogLines() const { return fLog; }
-    TfmReportView* LastReport() const { return fReport; }
+    TfmSMARTForm* LastReport() const { return fReport; }
     TBlockMapImage* Map() const { return MapImg; }
     TBlockOverview* Overview() const { return OverviewImg; }
     int64_t GridStartLBA() const { return fGridStartLBA; }
@@ -162,7 +163,7 @@ private:
     std::atomic<int32_t> fPause{0};
     std::atomic<int32_t> fStop{0};
     QString fReportFolder;
-    TfmReportView* fReport = nullptr;
+    QPointer<TfmSMARTForm> fReport;
 };
 
 }  // namespace kv::app

@@ -13,6 +13,8 @@
 int main(int argc, char** argv) {
     using namespace kv::app;
     TAppOptions options = ParseAppOptions(argc, argv);
+    // The report windows' web views share the GUI's graphics context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TKelvoraApplication app(argc, argv);
     const QString platform = QGuiApplication::platformName();
     options.commandLineBoxes = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");

@@ -1,5 +1,6 @@
-// identify DEV [--json]: everything identification found out about one disk,
-// how it is reached, and the feature state its identity sector reports.
+// identify DEV [--json] [--xml FILE] [--html FILE]: everything identification
+// found out about one disk, how it is reached, and the feature state its
+// identity sector reports; the files hold the ATA identity report.
 #include <array>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -7,10 +8,13 @@
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
 #include "cli/DiskFacts.h"
+#include "cli/ReportFiles.h"
 #include "disk/DriveFeatures.h"
 #include "disk/ResultText.h"
+#include "disk/engines/IdentitySector.h"
 #include "disk/engines/TransportNames.h"
 #include "disk/transport/AtaTransport.h"
+#include "reports/DriveReports.h"
 
 namespace kv::cli {
 
@@ -69,6 +73,8 @@ void PrintText(const nlohmann::json& j) {
 }  // namespace
 
 int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOptions) {
+    ReportFileOptions files;
+    if (!TakeReportFileOptions(args, "identify", files)) return 2;
     bool json = false;
     std::string dev;
     if (!ParseDeviceAndFlag(args, "identify", "--json", dev, json)) return 2;
@@ -77,9 +83,23 @@ int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOpti
     if (!found.disk) return 1;
     IDisk& d = *found.disk;
 
+    const bool ata = AtaIdentity(d, found.how->choice.engineCode);
+    if (!files.xmlPath.empty() || !files.htmlPath.empty()) {
+        if (!ata) {
+            std::cerr << "identify: " << dev << " has no ATA identity to report\n";
+            return 1;
+        }
+        const auto report = reports::ReadIdentityReport(d);
+        if (report.result != 0) {
+            std::cerr << "identify: " << reports::DriveReportErrorText(report, ResultText(d, report.result)) << "\n";
+            return 1;
+        }
+        if (!WriteReportFiles(files, reports::TReportKind::AtaIdentity, report.root, "identify")) return 1;
+    }
+
     nlohmann::json j = DiskFactsJson(d, *found.how);
     j["transport"] = DiskTransportText(d.DiskType(), found.how->choice.engineCode);
-    if (AtaIdentity(d, found.how->choice.engineCode)) {
+    if (ata) {
         std::array<uint8_t, 512> id{};
         const uint32_t rc = d.GetID(id.data());
         if (rc == 0)

@@ -11,8 +11,8 @@
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
 #include "cli/Terminal.h"
-#include "cli/TestReport.h"
 #include "platform/Device.h"
+#include "reports/TestReport.h"
 #include "tasks/SurfaceMath.h"
 #include "tasks/THeadlessSurfaceView.h"
 #include "tasks/THeadlessTaskList.h"
@@ -176,8 +176,8 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
 
     // The report file takes every log line as the test runs; opened first, so a
     // path that cannot be written stops the scan before it starts.
-    TTestReportStream reportStream;
-    if (!report.empty() && !reportStream.Open(report, *disk)) {
+    reports::TTestReportStream reportStream;
+    if (!report.empty() && !reportStream.Open(report, reports::MakeTestReportHead(*disk))) {
         std::cerr << "scan: cannot write " << report << "\n";
         return 1;
     }

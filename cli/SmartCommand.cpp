@@ -1,13 +1,18 @@
-// smart DEV [--raw]: the SMART data and threshold sectors of an ATA drive,
-// as an attribute list or as hex dumps.
-#include <array>
+// smart DEV [--xml FILE] [--html FILE] [--json] [--raw]: the SMART attribute
+// report of an ATA drive (the table with names and states, JSON, the report
+// files), or hex dumps of the data and threshold sectors.
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
+#include "cli/ReportFiles.h"
 #include "disk/ResultText.h"
 #include "disk/SmartSector.h"
+#include "disk/Startup.h"
+#include "reports/DriveReports.h"
+#include "reports/ReportFolder.h"
 
 namespace kv::cli {
 
@@ -30,28 +35,103 @@ void HexDump(const char* title, const Sector& s) {
     }
 }
 
-void AttributeList(const Sector& data, const Sector& thresholds) {
-    std::cout << " ID  flags  value  worst  threshold  raw\n";
-    const size_t count = smart::AttributeCount(data.data());
-    for (size_t i = 0; i < count; ++i) {
-        const smart::Attribute a = smart::RecordAt(data.data(), i);
-        char line[96];
-        std::snprintf(line, sizeof line, "%3u  0x%04X  %3u    %3u    %3u        %llu\n", a.Id(), a.Flags(), a.Value(),
-                      a.Worst(), smart::ThresholdAt(thresholds.data(), i),
-                      static_cast<unsigned long long>(a.Raw48()));
+int RawDumps(IDisk& disk) {
+    Sector data{}, thresholds{};
+    if (const uint32_t rc = disk.GetSMARTAtt(data.data())) {
+        std::cerr << "smart: SMART READ DATA failed: " << ResultText(disk, rc) << "\n";
+        return 1;
+    }
+    if (const uint32_t rc = disk.GetSMARTTresh(thresholds.data())) {
+        std::cerr << "smart: SMART READ THRESHOLDS failed: " << ResultText(disk, rc) << "\n";
+        return 1;
+    }
+    std::cout << disk.Model() << "  " << disk.Serial() << "\n";
+    HexDump("SMART data", data);
+    HexDump("SMART thresholds", thresholds);
+    return 0;
+}
+
+std::string WithoutPadding(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The state beside the colour, as the stylesheet shows it.
+const char* StateText(const std::string& image) {
+    return image == reports::kRed ? "RED" : image == reports::kYellow ? "yellow" : "";
+}
+
+std::string TemperatureText(const std::optional<int>& t) { return t ? std::to_string(*t) + " C" : "not reported"; }
+
+void PrintTable(const reports::TSmartDriveReport& r, const IDisk& disk) {
+    const reports::TReportElement& body = r.root.children.front();
+    std::cout << disk.Model() << "  " << disk.Serial() << "  " << disk.Firmware() << "\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "%-4s %-36s %6s %6s %6s  %-22s %s\n", "Num", "Attribute", "Value", "Worst",
+                  "Thresh", "Raw", "State");
+    std::cout << line;
+    for (const auto& row : body.children) {
+        std::snprintf(line, sizeof line, "%-4s %-36s %6s %6s %6s  %-22s %s\n", row.Get("Num").c_str(),
+                      WithoutPadding(row.Get("Attribute")).c_str(), row.Get("Value").c_str(),
+                      row.Get("Worst").c_str(), row.Get("Threshold").c_str(), WithoutPadding(row.Get("Raw")).c_str(),
+                      StateText(row.Get("Image")));
         std::cout << line;
     }
-    char status[64];
-    std::snprintf(status, sizeof status, "self-test execution status: 0x%02X\n", data[smart::kSelfTestStatusOffset]);
-    std::cout << status;
+    if (r.root.children.size() > 1) {
+        std::cout << "\nSSD\n";
+        for (const auto& f : r.root.children[1].children)
+            std::cout << "  " << f.Get("Name") << ": " << f.Get("Value") << "\n";
+    }
+    std::cout << "\ntemperature: " << TemperatureText(reports::SmartTemperature(r.data.data()))
+              << "\nverdict: " << reports::VerdictText(reports::SmartVerdict(r.root)) << "\n";
+    std::snprintf(line, sizeof line, "self-test execution status: 0x%02X\n", r.data[smart::kSelfTestStatusOffset]);
+    std::cout << line;
+}
+
+nlohmann::json Attributes(const reports::TReportElement& e) {
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [key, value] : e.attributes) j[key] = value;
+    return j;
+}
+
+void PrintJson(const reports::TSmartDriveReport& r) {
+    nlohmann::json j = Attributes(r.root);
+    j["attributes"] = nlohmann::json::array();
+    for (const auto& row : r.root.children.front().children) j["attributes"].push_back(Attributes(row));
+    if (r.root.children.size() > 1) {
+        j["ssd"] = nlohmann::json::array();
+        for (const auto& f : r.root.children[1].children) j["ssd"].push_back(Attributes(f));
+    }
+    const auto t = reports::SmartTemperature(r.data.data());
+    j["temperature"] = t ? nlohmann::json(*t) : nlohmann::json(nullptr);
+    j["verdict"] = reports::VerdictText(reports::SmartVerdict(r.root));
+    std::cout << j.dump(2) << "\n";
 }
 
 }  // namespace
 
 int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions) {
-    bool raw = false;
+    ReportFileOptions files;
+    if (!TakeReportFileOptions(args, "smart", files)) return 2;
+    bool raw = false, json = false;
     std::string dev;
-    if (!ParseDeviceAndFlag(args, "smart", "--raw", dev, raw)) return 2;
+    for (const auto& a : args) {
+        if (a == "--raw") raw = true;
+        else if (a == "--json") json = true;
+        else if (dev.empty() && a.rfind("--", 0) != 0) dev = a;
+        else {
+            std::cerr << "smart: unexpected argument " << a << "\n";
+            return 2;
+        }
+    }
+    if (dev.empty()) {
+        std::cerr << "smart: name a device (see 'kelvora-cli list')\n";
+        return 2;
+    }
+    if (raw && (json || !files.xmlPath.empty() || !files.htmlPath.empty())) {
+        std::cerr << "smart: --raw shows the sectors only; it goes with no other option\n";
+        return 2;
+    }
     Session session;
     const FoundDisk found = StartAndFind(session, sessionOptions, "smart", dev);
     if (!found.disk) return 1;
@@ -62,22 +142,18 @@ int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions
         return 1;
     }
 
-    Sector data{}, thresholds{};
-    if (const uint32_t rc = found.disk->GetSMARTAtt(data.data())) {
-        std::cerr << "smart: SMART READ DATA failed: " << ResultText(*found.disk, rc) << "\n";
+    if (raw) return RawDumps(*found.disk);
+
+    const auto report = reports::ReadSmartReport(*found.disk, reports::InstalledResFolder(ProgramDir));
+    if (report.result != 0) {
+        std::cerr << "smart: " << reports::DriveReportErrorText(report, ResultText(*found.disk, report.result)) << "\n";
         return 1;
     }
-    if (const uint32_t rc = found.disk->GetSMARTTresh(thresholds.data())) {
-        std::cerr << "smart: SMART READ THRESHOLDS failed: " << ResultText(*found.disk, rc) << "\n";
-        return 1;
-    }
-    std::cout << found.disk->Model() << "  " << found.disk->Serial() << "\n";
-    if (raw) {
-        HexDump("SMART data", data);
-        HexDump("SMART thresholds", thresholds);
-    } else {
-        AttributeList(data, thresholds);
-    }
+    if (!WriteReportFiles(files, reports::TReportKind::AtaSmart, report.root, "smart")) return 1;
+    if (json)
+        PrintJson(report);
+    else if (files.xmlPath.empty() && files.htmlPath.empty())
+        PrintTable(report, *found.disk);
     return 0;
 }
 

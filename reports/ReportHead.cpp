@@ -20,16 +20,49 @@ std::string Format(const char* pattern, const std::tm& tm) {
     return std::string(buf, n);
 }
 
-}  // namespace
-
-TReportHead MakeReportHead(const IDisk& disk) {
+TReportHead CommonHead(const IDisk& disk) {
     TReportHead h;
     h.model = disk.Model();
     h.firmware = disk.Firmware();
     h.serial = disk.Serial();
-    h.LBA = std::to_string(disk.LBA());
+    h.isSSD = disk.isSSD();
     h.time = ReportTimeText();
     return h;
+}
+
+}  // namespace
+
+std::string CapacityText(int64_t sectors, int64_t sectorSize) {
+    std::string text = std::to_string(sectors);
+    const int64_t gigabytes = sectors * sectorSize / 1000000000;
+    if (gigabytes > 0) text += " (" + std::to_string(gigabytes) + " GB)";
+    return text;
+}
+
+TReportHead MakeReportHead(const IDisk& disk) {
+    TReportHead h = CommonHead(disk);
+    h.LBA = CapacityText(disk.LBA(), disk.SectorSize());
+    return h;
+}
+
+TReportHead MakeTestReportHead(const IDisk& disk) {
+    TReportHead h = CommonHead(disk);
+    h.LBA = std::to_string(disk.LBA());
+    h.hasSsdFlag = false;
+    return h;
+}
+
+TReportElement MakeReportRoot(const TReportHead& head, TReportKind kind) {
+    TReportElement root{"KelvoraReport", {}, {}};
+    root.Set("app", head.app);
+    root.Set("model", head.model);
+    root.Set("firmware", head.firmware);
+    root.Set("serial", head.serial);
+    root.Set("LBA", head.LBA);
+    if (head.hasSsdFlag) root.Set("isSSD", head.isSSD ? "1" : "0");
+    root.Set("time", head.time);
+    root.Add(KindInfo(kind).body);
+    return root;
 }
 
 std::string ReportTimeText() {
@@ -49,9 +82,11 @@ std::string ReportTimeText() {
     return text;
 }
 
-bool WriteReportFile(const std::string& path, const std::string& stylesheet, const std::string& documentText,
-                     std::string& error) {
-    // Written beside it first: a write that fails half-way never replaces a good file.
+std::string ReportFileText(const std::string& stylesheet, const TReportElement& root) {
+    return "<?xml-stylesheet type=\"text/xsl\" href=\"" + stylesheet + "\"?>\r\n" + ReportDocumentText(root) + "\r\n";
+}
+
+bool WriteReportFile(const std::string& path, const std::string& text, std::string& error) {
     const std::filesystem::path target(path);
     std::filesystem::path temporary = target;
     temporary += ".tmp";
@@ -60,7 +95,7 @@ bool WriteReportFile(const std::string& path, const std::string& stylesheet, con
         error = "cannot write " + path;
         return false;
     }
-    out << "<?xml-stylesheet type=\"text/xsl\" href=\"" << stylesheet << "\"?>\r\n" << documentText << "\r\n";
+    out << text;
     out.close();
     std::error_code ec;
     if (out) std::filesystem::rename(temporary, target, ec);

@@ -1,60 +1,58 @@
 #include "reports/TestReport.h"
 
-#include <libxml/tree.h>
-#include <libxml/xmlsave.h>
-
-#include <memory>
-
-#include "reports/XmlText.h"
-
 namespace kv::reports {
 
-namespace {
-
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-
-// An attribute whose value came from outside: drive strings and log lines may
-// hold control bytes or broken UTF-8, which would make the file unreadable.
-void SetText(xmlNodePtr node, const char* name, const std::string& value) {
-    xmlNewProp(node, X(name), X(CleanXmlText(value).c_str()));
+TReportElement BuildTestReport(const TReportHead& head, const std::vector<std::string>& lines,
+                               const TTestReportPictures& pictures) {
+    TReportElement root = MakeReportRoot(head, TReportKind::SurfaceTest);
+    TReportElement& report = root.children.front();
+    // The pictures are named here so the stylesheet need not know the files.
+    if (!pictures.chart.empty()) report.Set("chart", pictures.chart);
+    if (!pictures.stat.empty()) report.Set("stat", pictures.stat);
+    if (!pictures.overview.empty()) report.Set("overview", pictures.overview);
+    report.children.reserve(lines.size());
+    for (const auto& line : lines) report.Add("Property").Set("Value", line);
+    return root;
 }
-
-}  // namespace
 
 std::string BuildTestReportDocument(const TReportHead& head, const std::vector<std::string>& lines,
                                     const TTestReportPictures& pictures) {
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlNewDoc(X("1.0")), &xmlFreeDoc);
-    xmlNodePtr root = xmlNewNode(nullptr, X("KelvoraReport"));
-    xmlDocSetRootElement(doc.get(), root);
-    SetText(root, "app", head.app);
-    SetText(root, "model", head.model);
-    SetText(root, "firmware", head.firmware);
-    SetText(root, "serial", head.serial);
-    SetText(root, "LBA", head.LBA);
-    SetText(root, "time", head.time);
-    xmlNodePtr report = xmlNewChild(root, nullptr, X("REPORT"), nullptr);
-    // The pictures are named here so the stylesheet need not know the files.
-    if (!pictures.chart.empty()) SetText(report, "chart", pictures.chart);
-    if (!pictures.stat.empty()) SetText(report, "stat", pictures.stat);
-    if (!pictures.overview.empty()) SetText(report, "overview", pictures.overview);
-    for (const auto& line : lines) {
-        xmlNodePtr p = xmlNewChild(report, nullptr, X("Property"), nullptr);
-        SetText(p, "Value", line);
-    }
-    xmlBufferPtr buf = xmlBufferCreate();
-    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_FORMAT);
-    xmlSaveDoc(ctxt, doc.get());
-    xmlSaveClose(ctxt);
-    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
-    xmlBufferFree(buf);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
+    return ReportDocumentText(BuildTestReport(head, lines, pictures));
 }
 
-bool WriteTestReport(const std::string& folder, const TReportHead& head, const std::vector<std::string>& lines,
-                     const TTestReportPictures& pictures, std::string& error) {
-    return WriteReportFile(folder + kTestReportFile, kTestStylesheet, BuildTestReportDocument(head, lines, pictures),
+bool WriteTestReportFile(const std::string& path, const TReportHead& head, const std::vector<std::string>& lines,
+                         const TTestReportPictures& pictures, std::string& error) {
+    return WriteReportFile(path, ReportFileText(KindInfo(TReportKind::SurfaceTest).stylesheet,
+                                                BuildTestReport(head, lines, pictures)),
                            error);
+}
+
+bool TTestReportStream::Open(const std::string& path, const TReportHead& head, const TTestReportPictures& pictures) {
+    // The whole file with one empty line is cut where that line stands: the
+    // builder alone decides the head, the indentation and the end.
+    const std::string marker = ReportDocumentText(TReportElement{"Property", {{"Value", ""}}, {}});
+    const std::string whole = ReportFileText(KindInfo(TReportKind::SurfaceTest).stylesheet,
+                                             BuildTestReport(head, {""}, pictures));
+    const size_t at = whole.rfind(marker);
+    const size_t lineStart = whole.rfind('\n', at) + 1;
+    fIndent = whole.substr(lineStart, at - lineStart);
+    fEnd = whole.substr(at + marker.size());
+    fLines = 0;
+    fOut.open(path, std::ios::binary | std::ios::trunc);
+    if (!fOut) return false;
+    fOut << whole.substr(0, lineStart);
+    return static_cast<bool>(fOut);
+}
+
+void TTestReportStream::AddLine(const std::string& line) {
+    if (fLines++ > 0) fOut << "\r\n";
+    fOut << fIndent << ReportDocumentText(TReportElement{"Property", {{"Value", line}}, {}});
+}
+
+bool TTestReportStream::Close() {
+    fOut << fEnd;
+    fOut.close();
+    return !fOut.fail();
 }
 
 }  // namespace kv::reports

@@ -9,25 +9,26 @@
 
 namespace kv::reports {
 
-TRenderResult RenderReportFile(const std::string& xmlPath) {
+namespace {
+
+using DocPtr = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+TRenderResult Render(DocPtr doc, const std::string& name) {
     TRenderResult r;
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlReadFile(xmlPath.c_str(), nullptr, XML_PARSE_NONET),
-                                                       &xmlFreeDoc);
     if (!doc) {
-        r.error = "cannot read the report " + xmlPath;
+        r.error = "cannot read the report " + name;
         return r;
     }
     // The stylesheet owns nothing of the document; it is freed on its own.
     std::unique_ptr<xsltStylesheet, decltype(&xsltFreeStylesheet)> style(xsltLoadStylesheetPI(doc.get()),
                                                                           &xsltFreeStylesheet);
     if (!style) {
-        r.error = "cannot load the stylesheet named by " + xmlPath;
+        r.error = "cannot load the stylesheet named by " + name;
         return r;
     }
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> out(xsltApplyStylesheet(style.get(), doc.get(), nullptr),
-                                                       &xmlFreeDoc);
+    DocPtr out(xsltApplyStylesheet(style.get(), doc.get(), nullptr), &xmlFreeDoc);
     if (!out) {
-        r.error = "the stylesheet failed on " + xmlPath;
+        r.error = "the stylesheet failed on " + name;
         return r;
     }
     xmlChar* text = nullptr;
@@ -42,6 +43,21 @@ TRenderResult RenderReportFile(const std::string& xmlPath) {
     }
     r.ok = true;
     return r;
+}
+
+}  // namespace
+
+TRenderResult RenderReportFile(const std::string& xmlPath) {
+    return Render(DocPtr(xmlReadFile(xmlPath.c_str(), nullptr, XML_PARSE_NONET), &xmlFreeDoc), xmlPath);
+}
+
+TRenderResult RenderReportText(const std::string& fileText, const std::string& folder) {
+    // The document's address decides where the stylesheet is looked for.
+    const std::string address = folder + "report.xml";
+    return Render(DocPtr(xmlReadMemory(fileText.data(), static_cast<int>(fileText.size()), address.c_str(), nullptr,
+                                       XML_PARSE_NONET),
+                         &xmlFreeDoc),
+                  "the report");
 }
 
 }  // namespace kv::reports

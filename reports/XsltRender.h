@@ -1,5 +1,5 @@
-// Renders a report file through the stylesheet its processing instruction
-// names (resolved beside the file), giving the HTML a plain viewer can show.
+// Renders a report through the stylesheet its processing instruction names,
+// giving the HTML a viewer shows and the terminal writes.
 #pragma once
 
 #include <string>
@@ -12,6 +12,10 @@ struct TRenderResult {
     std::string error;
 };
 
+// The stylesheet is resolved beside the file.
 TRenderResult RenderReportFile(const std::string& xmlPath);
+
+// A report file's text; the stylesheet is resolved in folder (trailing separator).
+TRenderResult RenderReportText(const std::string& fileText, const std::string& folder);
 
 }  // namespace kv::reports

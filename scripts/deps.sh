@@ -11,7 +11,7 @@ mode=${1:-test}
 run_packages=(
   cmake ninja-build g++ pkg-config
   libsimpleini-dev nlohmann-json3-dev libxml2-dev libxslt1-dev libjpeg-dev zlib1g-dev
-  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev libqt6opengl6-dev
+  qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-webengine-dev libgl-dev libqt6opengl6-dev
   # the update checker: HTTPS through Qt Network's OpenSSL back end, Ed25519 signatures
   libssl-dev
 )

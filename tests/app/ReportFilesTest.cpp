@@ -52,18 +52,18 @@ TEST(ReportFiles, ReportFileIsReplacedWholeOrNotAtAll) {
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("TEST.xml").toStdString();
     std::string error;
-    ASSERT_TRUE(reports::WriteReportFile(path, "TEST.xslt", "<a/>", error)) << error;
+    ASSERT_TRUE(reports::WriteReportFile(path, reports::ReportFileText("TEST.xslt", {"a", {}, {}}), error)) << error;
     const QByteArray good = ReadAll(QString::fromStdString(path));
     EXPECT_EQ(good, QByteArray("<?xml-stylesheet type=\"text/xsl\" href=\"TEST.xslt\"?>\r\n<a/>\r\n"));
 
     // The file cannot be written beside the report: the good one stays.
     ASSERT_TRUE(QDir(dir.path()).mkdir("TEST.xml.tmp"));
-    EXPECT_FALSE(reports::WriteReportFile(path, "TEST.xslt", "<b/>", error));
+    EXPECT_FALSE(reports::WriteReportFile(path, reports::ReportFileText("TEST.xslt", {"b", {}, {}}), error));
     EXPECT_EQ(error, "cannot write " + path);
     EXPECT_EQ(ReadAll(QString::fromStdString(path)), good);
 
     ASSERT_TRUE(QDir(dir.path()).rmdir("TEST.xml.tmp"));
-    ASSERT_TRUE(reports::WriteReportFile(path, "TEST.xslt", "<b/>", error)) << error;
+    ASSERT_TRUE(reports::WriteReportFile(path, reports::ReportFileText("TEST.xslt", {"b", {}, {}}), error)) << error;
     EXPECT_TRUE(ReadAll(QString::fromStdString(path)).contains("<b/>"));
     EXPECT_FALSE(QFile::exists(dir.filePath("TEST.xml.tmp")));
 }

@@ -13,16 +13,18 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 #include "app/BlockMapImage.h"
 #include "app/BlockOverview.h"
-#include "app/ReportView.h"
 #include "app/TaskList.h"
+#include "app/SMARTForm.h"
 #include "app/TestForm.h"
 #include "tasks/BlockKinds.h"
 #include "tasks/TGridThread.h"
@@ -340,8 +342,13 @@ TEST_F(SurfaceFlowTest, ReportWritesTheFilesAndShowsTheRenderedLog) {
     EXPECT_EQ(form->TestsControl->currentWidget(), form->MapTab);
     ASSERT_NE(form->LastReport(), nullptr);
     EXPECT_EQ(form->LastReport()->windowTitle(), QStringLiteral("Drive test result for Flow Drive"));
-    const QString shown = form->LastReport()->Browser()->toPlainText();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Test : VR-Verify")));
+    QString shown;
+    ASSERT_TRUE(WaitFor([&] {
+        bool done = false;
+        form->LastReport()->wbReport->page()->toPlainText([&](const QString& t) { shown = t, done = true; });
+        WaitFor([&] { return done; }, 5000);
+        return shown.contains(QStringLiteral("Test : VR-Verify"));
+    }, 30000)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Bad block found, start LBA : 1000000")));
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
+#include "cli/ReportFiles.h"
 #include "platform/sim/SimJournal.h"
 #include "support/SimDiskSet.h"
 #include "support/TempDir.h"
@@ -122,11 +123,77 @@ TEST_F(DriveCommands, SmartRawDumpsBothSectors) {
     EXPECT_NE(r.out.find("01F0: "), std::string::npos);
 }
 
-TEST_F(DriveCommands, SmartAttributeList) {
+TEST_F(DriveCommands, SmartTableNamesAndStates) {
     const Outcome r = Call(RunSmart, {"sim:sat"});
-    ASSERT_EQ(r.code, 0);
-    EXPECT_NE(r.out.find(" ID  flags  value  worst  threshold  raw"), std::string::npos);
-    EXPECT_NE(r.out.find("\n194  "), std::string::npos) << r.out;  // temperature attribute of the capture
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The captured ST320410A: names from the Seagate table, 5 reallocated sectors marked.
+    for (const char* line : {"Num  Attribute", "001  Raw Read Error Rate", "005  Reallocation Sector Count",
+                             "0000000000-0005", "yellow", "194  HDA Temperature", "40 C", "temperature: 40 C",
+                             "verdict: yellow", "self-test execution status: 0x"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("RED"), std::string::npos);
+}
+
+TEST_F(DriveCommands, SmartJsonXmlAndHtmlAreTheOneReport) {
+    const std::string xml = dir_ / "smart.xml", html = dir_ / "smart.html";
+    if (!CanRenderHtml()) {
+        // Builds without libxslt refuse --html before touching the drive.
+        const Outcome refused = Call(RunSmart, {"sim:usb", "--html", html});
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_NE(refused.err.find("XSLT"), std::string::npos) << refused.err;
+        EXPECT_TRUE(test::Journal("sim:usb").empty());
+        return;
+    }
+    const Outcome r = Call(RunSmart, {"sim:usb", "--json", "--xml", xml, "--html", html});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["app"], "KELVORA v4.0");
+    EXPECT_EQ(j["isSSD"], "1");
+    EXPECT_EQ(j["verdict"], "good");
+    ASSERT_EQ(j["attributes"].size(), 19u);  // the captured Intel SSD
+    EXPECT_EQ(j["attributes"][0]["Num"], "003");
+    EXPECT_EQ(j["attributes"][0]["Attribute"], "Fake Spin Up Time");
+    EXPECT_EQ(j["ssd"][0]["Value"], "Intel");
+    std::ifstream xin(xml, std::ios::binary);
+    const std::string xmlText((std::istreambuf_iterator<char>(xin)), {});
+    EXPECT_EQ(xmlText.rfind("<?xml-stylesheet type=\"text/xsl\" href=\"SMART.xslt\"?>\r\n<KelvoraReport", 0), 0u);
+    EXPECT_NE(xmlText.find("Attribute=\"Media Wearout Indicator (Life Left)\" Value=\"100%\""), std::string::npos);
+    std::ifstream hin(html, std::ios::binary);
+    const std::string htmlText((std::istreambuf_iterator<char>(hin)), {});
+    EXPECT_NE(htmlText.find("<table"), std::string::npos);
+    EXPECT_NE(htmlText.find("Media Wearout Indicator (Life Left)"), std::string::npos);
+    EXPECT_NE(htmlText.find("INTEL SSDSA2CW120G3"), std::string::npos);
+}
+
+TEST_F(DriveCommands, IdentifyWritesTheIdentityReport) {
+    const std::string xml = dir_ / "id.xml", html = dir_ / "id.html";
+    std::vector<std::string> args{"sim:sat", "--xml", xml};
+    if (CanRenderHtml()) args.insert(args.end(), {"--html", html});
+    const Outcome r = Call(RunIdentify, args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream xin(xml, std::ios::binary);
+    const std::string xmlText((std::istreambuf_iterator<char>(xin)), {});
+    EXPECT_EQ(xmlText.rfind("<?xml-stylesheet type=\"text/xsl\" href=\"IDEID.xslt\"?>\r\n", 0), 0u);
+    EXPECT_NE(xmlText.find("<Main Name=\"LBA Support\" Value=\"Yes\"/>"), std::string::npos) << xmlText;
+    if (CanRenderHtml()) {
+        std::ifstream hin(html, std::ios::binary);
+        const std::string htmlText((std::istreambuf_iterator<char>(hin)), {});
+        EXPECT_NE(htmlText.find("LBA Support"), std::string::npos);
+    }
+    // A SCSI disk has no ATA identity report; nothing is written.
+    const Outcome sas = Call(RunIdentify, {"sim:sas", "--xml", dir_ / "sas.xml"});
+    EXPECT_EQ(sas.code, 1);
+    EXPECT_FALSE(std::ifstream(dir_ / "sas.xml").good());
+}
+
+TEST_F(DriveCommands, ReportOptionErrors) {
+    EXPECT_EQ(Call(RunSmart, {"sim:sat", "--xml"}).code, 2);
+    EXPECT_EQ(Call(RunSmart, {"sim:sat", "--html"}).code, 2);
+    EXPECT_EQ(Call(RunSmart, {"sim:sat", "--raw", "--json"}).code, 2);
+    EXPECT_EQ(Call(RunIdentify, {"sim:sat", "--xml"}).code, 2);
+    const Outcome unwritable = Call(RunSmart, {"sim:sat", "--xml", dir_ / "no/such/folder.xml"});
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
 }
 
 TEST_F(DriveCommands, SmartOnADiskWithoutAtaTransportFails) {
@@ -140,6 +207,12 @@ TEST_F(DriveCommands, SmartOnADiskWithoutAtaTransportFails) {
     EXPECT_EQ(sas.code, 1);
     EXPECT_NE(sas.err.find("sim:sas is a SCSI disk: its health comes from SCSI log pages"), std::string::npos)
         << sas.err;
+    for (const char* path : {"sim:sas", "sim:nvme"}) {
+        const Outcome report = Call(RunSmart, {path});
+        EXPECT_EQ(report.code, 1) << path;
+        EXPECT_FALSE(report.err.empty()) << path;
+        EXPECT_TRUE(report.out.empty()) << path;
+    }
 }
 
 TEST_F(DriveCommands, FeaturesSendTheirWords) {

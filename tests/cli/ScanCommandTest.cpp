@@ -9,7 +9,6 @@
 #include <string>
 
 #include "cli/Commands.h"
-#include "cli/TestReport.h"
 #include "platform/Device.h"
 #include "support/TempDir.h"
 #include "tasks/TLogTail.h"
@@ -64,7 +63,9 @@ TEST_F(ScanCommand, EveryBadBlockReachesTheReportWhileTheTerminalShowsABoundedNu
     // In block order, the last one included, and the document is closed.
     EXPECT_LT(xml.find("\"Bad block found, start LBA : 0\""), xml.find("\"Bad block found, start LBA : 1\""));
     EXPECT_NE(xml.find("\"Bad block found, start LBA : " + std::to_string(bad - 1) + "\""), std::string::npos);
-    EXPECT_EQ(xml.substr(xml.size() - TestReportEnd().size()), TestReportEnd());
+    const std::string end = "</KelvoraReport>\r\n";
+    ASSERT_GE(xml.size(), end.size());
+    EXPECT_EQ(xml.substr(xml.size() - end.size()), end);
 
     EXPECT_LE(CountOf(r.out, "Bad block found"), kLogTailLines);
     EXPECT_NE(r.out.find("(further log lines are counted, not shown)"), std::string::npos);

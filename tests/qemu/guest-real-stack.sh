@@ -110,6 +110,11 @@ done
 kv sata smart "/dev/$SATA" --raw
 kv sata smart "/dev/$SATA"
 kv scsi smart "/dev/$SCSI"
+kv sata smart "/dev/$SATA" --json
+kv sata smart "/dev/$SATA" --xml /tmp/SMART.xml
+run sata cat /tmp/SMART.xml
+kv sata identify "/dev/$SATA" --xml /tmp/IDEID.xml
+run sata cat /tmp/IDEID.xml
 raw_in sata smart-data 512 "/dev/$SATA" a1 08 0e d0 01 00 4f c2 a0 b0 00 00
 raw_in sata smart-thresholds 512 "/dev/$SATA" a1 08 0e d1 01 01 4f c2 a0 b0 00 00
 run sata smartctl -A "/dev/$SATA"

@@ -148,13 +148,20 @@ def smartctl_attributes(text):
     return rows
 
 
-def kelvora_attributes(text):
-    """{id: (flags, value, worst, threshold, raw)} from `smart DEV`."""
-    rows = {}
-    for m in re.finditer(r"^\s*(\d+)\s+0x([0-9A-F]{4})\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*$", text or "", re.M):
-        rows[int(m.group(1))] = (int(m.group(2), 16), int(m.group(3)), int(m.group(4)), int(m.group(5)),
-                                 int(m.group(6)))
-    return rows
+def report_main_rows(rows):
+    """{id: row} of the SMART report's main rows (the first row of each identifier;
+    temperature extremes follow it with the same Num)."""
+    out = {}
+    for row in rows or []:
+        out.setdefault(int(row.get("Num", "-1")), row)
+    return out
+
+
+def report_raw48(raw):
+    """The six raw bytes from the report's raw text "VVBBBBBBBB-BBBB" (vendor
+    byte, bytes 10..7, bytes 6..5); None for a temperature row ("NN C")."""
+    m = re.fullmatch(r"[0-9A-F]{2}([0-9A-F]{8})-([0-9A-F]{4})(?:[0-9A-F]*)", raw or "")
+    return int(m.group(1) + m.group(2), 16) if m else None
 
 
 def raw_matches_smartctl(raw48, shown):
@@ -295,18 +302,53 @@ def check_smart(guest, r):
         r.equal(f"{title}: kelvora-cli's bytes equal sg_raw's", [], diff)
         r.equal(f"{title}: checksum byte makes the sum 0", 0, sum(mine) % 256)
 
-    text, _, rc = guest.kv("sata", "smart /dev/sdX")
-    r.equal("smart on sata exits 0", 0, rc)
-    mine = kelvora_attributes(text)
+    # The SMART report (the document the report window shows) against smartctl -A.
+    report = guest.json("sata", "smart /dev/sdX --json") or {}
+    r.equal("smart --json on sata: the report head", ("KELVORA v4.0", ENV.get("SATA_MODEL"), "0"),
+            (report.get("app"), report.get("model"), report.get("isSSD")))
+    mine = report_main_rows(report.get("attributes"))
     peer = smartctl_attributes(guest.body("sata", "smartctl -A /dev/sdX"))
     r.check(len(peer) > 0, "smartctl -A lists attributes", "some rows", peer)
-    r.equal("smart: same attribute IDs as smartctl -A", sorted(peer), sorted(mine))
+    r.equal("smart report: same attribute IDs as smartctl -A", sorted(peer), sorted(mine))
     for ident in sorted(set(mine) & set(peer)):
-        flags, value, worst, threshold, raw = mine[ident]
-        p_flags, p_value, p_worst, p_threshold, p_raw = peer[ident]
-        r.equal(f"smart: attribute {ident} flags/value/worst/threshold as smartctl",
-                (p_flags, p_value, p_worst, p_threshold), (flags, value, worst, threshold))
-        r.check(raw_matches_smartctl(raw, p_raw), f"smart: attribute {ident} raw value as smartctl", p_raw, raw)
+        row = mine[ident]
+        _, p_value, p_worst, p_threshold, p_raw = peer[ident]
+        r.equal(f"smart report: attribute {ident} value/worst/threshold as smartctl",
+                (f"{p_value:03d}", f"{p_worst:03d}", f"{p_threshold:03d}"),
+                (row.get("Value"), row.get("Worst"), row.get("Threshold")))
+        raw48 = report_raw48(row.get("Raw"))
+        if raw48 is not None:
+            r.check(raw_matches_smartctl(raw48, p_raw), f"smart report: attribute {ident} raw value as smartctl",
+                    p_raw, row.get("Raw"))
+        else:
+            # A temperature row shows the current degrees, smartctl's first number.
+            degrees = re.match(r"(\d+) C", row.get("Raw") or "")
+            r.check(degrees is not None and int(degrees.group(1)) == int(p_raw.split()[0]),
+                    f"smart report: attribute {ident} temperature as smartctl", p_raw, row.get("Raw"))
+    # The XML file holds the very rows of the JSON.
+    out, err, rc = guest.kv("sata", "smart /dev/sdX --xml /tmp/SMART.xml")
+    r.equal("smart --xml on sata exits 0 and prints nothing", (0, "", ""), (rc, out, err))
+    xml_text = guest.body("sata", "cat /tmp/SMART.xml") or ""
+    r.check(xml_text.startswith('<?xml-stylesheet type="text/xsl" href="SMART.xslt"?>'),
+            "SMART.xml starts with its stylesheet instruction", "<?xml-stylesheet ...", xml_text[:80])
+    try:
+        root = ET.fromstring(xml_text.split("\n", 1)[1] if "\n" in xml_text else "")
+        xml_rows = [dict(p.attrib) for p in root.find("SMART")]
+    except (ET.ParseError, TypeError):
+        root, xml_rows = None, None
+    r.equal("SMART.xml rows equal the --json rows", report.get("attributes"), xml_rows)
+    id_text = guest.body("sata", "cat /tmp/IDEID.xml") or ""
+    try:
+        id_root = ET.fromstring(id_text.split("\n", 1)[1] if "\n" in id_text else "")
+        id_rows = {e.get("Name"): e.get("Value") for e in id_root.find("ID")}
+    except (ET.ParseError, TypeError):
+        id_rows = {}
+    sectors = (smartctl_capacity(guest.body("sata", "smartctl -i -A -H /dev/sdX")) or 0) // 512
+    r.equal("IDEID.xml: LBA48 is the disk's sector count", str(sectors), id_rows.get("LBA48"))
+    r.equal("IDEID.xml: SMART feature set enabled", "Enabled", id_rows.get("SMART"))
+
+    text, _, rc = guest.kv("sata", "smart /dev/sdX")
+    r.equal("smart on sata exits 0", 0, rc)
     status = re.search(r"self-test execution status: 0x([0-9A-F]{2})", text or "")
     peer_status = re.search(r"Self-test execution status:\s+\(\s*(\d+)\)", guest.body("sata", "smartctl -x /dev/sdX")
                             or "")

@@ -1,0 +1,67 @@
+#include "app/DriveReportWindows.h"
+
+#include <QMessageBox>
+
+#include "app/SMARTForm.h"
+#include "disk/Startup.h"
+#include "platform/Device.h"
+#include "reports/DriveReports.h"
+#include "reports/ReportFolder.h"
+
+namespace kv::app {
+
+namespace {
+
+void DriveError(QWidget* owner, const DiskRef& disk, const QString& text) {
+    QMessageBox::critical(owner, QString::fromStdString(disk->Model()), text);
+}
+
+// Writes the report, then creates, fills and shows its window.
+TfmSMARTForm* ShowReport(const DiskRef& disk, QWidget* owner, reports::TReportKind kind,
+                         const reports::TReportElement& root) {
+    const reports::TWrittenReport written = reports::WriteReport(ProgramDir, kind, root);
+    if (!written.ok) {
+        DriveError(owner, disk, QString::fromStdString(written.error));
+        return nullptr;
+    }
+    auto* form = new TfmSMARTForm();
+    form->setWindowTitle(QLatin1String(reports::KindInfo(kind).caption) + QString::fromStdString(disk->Model()));
+    form->Model = QString::fromStdString(disk->Model());
+    form->Serial = QString::fromStdString(disk->Serial());
+    QString error;
+    if (!form->LoadReport(QString::fromStdString(written.path), error)) {
+        delete form;
+        DriveError(owner, disk, error);
+        return nullptr;
+    }
+    disk->SetSMARTfm(form);
+    form->show();
+    return form;
+}
+
+}  // namespace
+
+TfmSMARTForm* ShowSmartReport(const DiskRef& disk, QWidget* owner, std::optional<TDriveHealth>* health) {
+    const auto r = reports::ReadSmartReport(*disk, reports::InstalledResFolder(ProgramDir));
+    if (r.result != 0) {
+        DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
+        return nullptr;
+    }
+    if (health) *health = TDriveHealth{reports::SmartTemperature(r.data.data()), reports::SmartVerdict(r.root)};
+    return ShowReport(disk, owner, reports::TReportKind::AtaSmart, r.root);
+}
+
+TfmSMARTForm* ShowIdentityReport(const DiskRef& disk, QWidget* owner) {
+    const auto r = reports::ReadIdentityReport(*disk);
+    if (r.result != 0) {
+        DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
+        return nullptr;
+    }
+    return ShowReport(disk, owner, reports::TReportKind::AtaIdentity, r.root);
+}
+
+QString TemperatureText(const std::optional<int>& t) {
+    return t ? QString::number(*t) + QStringLiteral(" \u00B0C") : QStringLiteral("not reported");
+}
+
+}  // namespace kv::app

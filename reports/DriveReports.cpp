@@ -1,0 +1,39 @@
+#include "reports/DriveReports.h"
+
+#include "reports/FlashChips.h"
+#include "reports/IdentityReport.h"
+
+namespace kv::reports {
+
+TSmartDriveReport ReadSmartReport(IDisk& disk, const std::string& resFolder) {
+    TSmartDriveReport r;
+    r.failedStep = "SMART";
+    // A drive that refuses SMART ENABLE fails at the read that follows.
+    disk.EnableSMART();
+    if ((r.result = disk.GetSMARTAtt(r.data.data())) != 0) return r;
+    if ((r.result = disk.GetSMARTTresh(r.thresholds.data())) != 0) return r;
+    TSmartInput in;
+    in.data = r.data.data();
+    in.thresholds = r.thresholds.data();
+    in.model = disk.Model();
+    in.isSSD = disk.isSSD();
+    in.LBA = disk.LBA();
+    in.flashTablePath = resFolder + kFlashTableFile;
+    r.root = BuildSmartReport(MakeReportHead(disk), in);
+    return r;
+}
+
+TDriveReport ReadIdentityReport(IDisk& disk) {
+    TDriveReport r;
+    r.failedStep = "ID";
+    uint8_t identify[512] = {};
+    if ((r.result = disk.GetID(identify)) != 0) return r;
+    r.root = BuildIdentityReport(MakeReportHead(disk), identify, disk.ControllerType());
+    return r;
+}
+
+std::string DriveReportErrorText(const TDriveReport& r, const std::string& codeText) {
+    return std::string(r.failedStep) + " Error : " + codeText;
+}
+
+}  // namespace kv::reports

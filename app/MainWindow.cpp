@@ -544,8 +544,6 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
     // Whatever the drive supports, a tool that is not built yet stays off.
     NotBuilt(btSmart, QStringLiteral("The SMART report"));
     NotBuilt(fPopupTools->Button(0), QStringLiteral("The identity report"));
-    NotBuilt(fPopupTools->Button(1), QStringLiteral("The drive features page"));
-    NotBuilt(fPopupTools->Button(4), QStringLiteral("The command builder"));
     if (!TaskManager().FindWorkerFactory(kCodeShortTest)) NotBuilt(fPopupTools->Button(2), QStringLiteral("The SMART self-test"));
     if (!TaskManager().FindWorkerFactory(kCodeMonitor)) NotBuilt(fPopupTools->Button(3), QStringLiteral("The temperature monitor"));
 }

@@ -35,13 +35,22 @@ TEST(UnbuiltFeaturesTest, EveryUnbuiltToolIsDisabledWithATooltip) {
     for (int drive = 0; drive < 3; ++drive) {
         w.DriveBox->setCurrentIndex(drive);
         w.DriveBoxChange();
-        const std::pair<QWidget*, const char*> unbuilt[] = {{w.btSmart, "The SMART report"},
-                                                            {p.popupTools.Button(0), "The identity report"},
-                                                            {p.popupTools.Button(1), "The drive features page"},
-                                                            {p.popupTools.Button(4), "The command builder"}};
-        for (const auto& [control, what] : unbuilt) {
-            EXPECT_FALSE(control->isEnabled()) << drive << " " << what;
-            EXPECT_EQ(control->toolTip(), QString::fromLatin1(what) + QStringLiteral(" is not built yet")) << drive;
+        // The SAS disk's reports are not built; the SATA drive has both.
+        const std::pair<QWidget*, const char*> reports[] = {{w.btSmart, "The SCSI log page report"},
+                                                            {p.popupTools.Button(0), "The SCSI identity report"}};
+        for (const auto& [control, what] : reports) {
+            if (drive == 1) {
+                EXPECT_FALSE(control->isEnabled()) << drive << " " << what;
+                EXPECT_EQ(control->toolTip(), QString::fromLatin1(what) + QStringLiteral(" is not built yet"));
+            } else {
+                EXPECT_EQ(control->isEnabled(), drive == 0) << drive << " " << what;
+                EXPECT_EQ(control->toolTip(), QString()) << drive << " " << what;
+            }
+        }
+        // Built tools follow the drive: the SATA and SAS drives have the features page and the command builder.
+        for (int tag : {1, 4}) {
+            EXPECT_EQ(p.popupTools.Button(tag)->isEnabled(), drive != 2) << drive << " " << tag;
+            EXPECT_FALSE(p.popupTools.Button(tag)->toolTip().endsWith(QStringLiteral(" is not built yet")));
         }
         // The task-backed tools are on exactly when their worker exists and the drive can run them.
         const std::pair<int, const char*> tasks[] = {{2, kCodeShortTest}, {3, kCodeMonitor}};

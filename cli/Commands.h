@@ -16,6 +16,7 @@ int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOpti
 int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions);
 int RunFeatures(std::vector<std::string> args, const SessionOptions& sessionOptions);
 int RunSelfTest(std::vector<std::string> args, const SessionOptions& sessionOptions);
+int RunTemp(std::vector<std::string> args, const SessionOptions& sessionOptions);
 
 // The standby timer value as the drive features show it: "Disable", "5 sec" ... "8-12 hours".
 std::string StandbyTimerText(uint8_t value);

@@ -44,6 +44,7 @@ constexpr TestKind kKinds[] = {
 
 // The self-test window in the terminal: the description, then the status
 // with the progress; on a terminal the status line is redrawn in place.
+// Called from the worker's thread.
 class TerminalSelfTestView final : public THeadlessSmartTestView {
 public:
     void SetDescription(const std::string& text) override {
@@ -55,15 +56,18 @@ public:
         std::lock_guard lock(fOut);
         fGauge = tenths;
     }
+    // A status with its progress is redrawn by the next one; a message without (the drive refused) stays.
     void SetTestText(const std::string& text) override {
         THeadlessSmartTestView::SetTestText(text);
         std::string line = text;
+        bool progress = false;
         {
             std::lock_guard lock(fOut);
-            if (fGauge >= 0) line += "  [" + std::to_string(fGauge * 10) + "%]";
+            progress = fGauge >= 0;
+            if (progress) line += "  [" + std::to_string(fGauge * 10) + "%]";
             fGauge = -1;
         }
-        Print(line, false);
+        Print(line, !progress);
     }
     // Ends the status line that is being redrawn.
     void Close() {

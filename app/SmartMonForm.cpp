@@ -1,8 +1,10 @@
 #include "app/SmartMonForm.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
@@ -76,6 +78,8 @@ TfmSmartMonForm::TfmSmartMonForm(const QString& caption, std::string settingsPat
     grid->addWidget(edAlert, row++, 0, 1, 2);
 
     setFixedSize(Px(162), sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 TfmSmartMonForm::~TfmSmartMonForm() { delete fTray; }

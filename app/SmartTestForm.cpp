@@ -1,8 +1,10 @@
 #include "app/SmartTestForm.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -63,6 +65,8 @@ TfmSmartTest::TfmSmartTest(const QString& caption, QWidget* parent) : QWidget(pa
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
     sStatusBar1->setSizeGripEnabled(false);
     v->addWidget(sStatusBar1);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfmSmartTest::SetDescription(const std::string& text) {

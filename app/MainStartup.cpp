@@ -12,9 +12,12 @@
 
 #include "app/Capacity.h"
 #include "app/Dialogs.h"
+#include "app/GuiCall.h"
 #include "app/MainWindow.h"
 #include "app/Placement.h"
 #include "app/Pictures.h"
+#include "app/SmartMonForm.h"
+#include "app/SmartTestForm.h"
 #include "app/TaskList.h"
 #include "app/TestForm.h"
 #include "app/UiScale.h"
@@ -25,6 +28,7 @@
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "tasks/TTaskManager.h"
+#include "tasks/TTestTaskItem.h"
 #include "tasks/TTaskUpdater.h"
 #include "update/TWebUpdater.h"
 
@@ -129,6 +133,12 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
     fUpdater = std::make_unique<TTaskUpdater>(TestList, TaskManager());
     TaskManager().SetSurfaceViewFactory([](TTestTaskItem& task) {
         return TfmTestForm::MakeShared(new TfmTestForm(&task));
+    });
+    TaskManager().SetSmartTestViewFactory([](TTestTaskItem& task) {
+        return SharedWindow<ISmartTestView>(new TfmSmartTest(QString::fromStdString(task.TaskName())));
+    });
+    TaskManager().SetSmartMonViewFactory([path = fSettingsPath](TTestTaskItem& task) {
+        return SharedWindow<ISmartMonView>(new TfmSmartMonForm(QString::fromStdString(task.TaskName()), path));
     });
 
     // 17. Command-line mode.

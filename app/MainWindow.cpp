@@ -630,10 +630,6 @@ void TfmMain::btToolsControlClick() {
         ShowPage(PageSMARTTests);
         break;
     case 3:
-        if (!TaskManager().FindWorkerFactory(kCodeMonitor)) {
-            NotAvailable(QStringLiteral("The temperature monitor"));
-            break;
-        }
         AddTempMonitorTask(disk, DriveBox->currentIndex(), fUpdater.get());
         if (!TasksOpen()) OpenTasks();
         ShowTaskHint(TestList, QStringLiteral("Click On The Task For More Information"), 3000);
@@ -652,11 +648,6 @@ void TfmMain::btToolsControlClick() {
 void TfmMain::btSMARTTestClick(int test) {
     const DiskRef disk = SelectedDisk();
     if (!disk) return;
-    static const char* codes[] = {"", kCodeShortTest, kCodeExtendedTest, kCodeConveyanceTest};
-    if (!TaskManager().FindWorkerFactory(codes[test])) {
-        NotAvailable(QStringLiteral("The SMART self-test"));
-        return;
-    }
     const int devNo = DriveBox->currentIndex();
     if (test == 1) AddShortSelfTestTask(disk, devNo, fUpdater.get());
     if (test == 2) AddExtendedSelfTestTask(disk, devNo, fUpdater.get());

@@ -4,13 +4,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QThread>
 
 #include <utility>
 
+#include "app/SmartMonForm.h"
+#include "app/SmartTestForm.h"
 #include "app/TestForm.h"
 #include "app/UiScale.h"
 #include "tasks/TTaskManager.h"
@@ -47,6 +48,19 @@ protected:
 TfmTestForm* TestFormOf(TTestTaskItem* task) {
     if (!task) return nullptr;
     return dynamic_cast<TfmTestForm*>(task->TestsForm().get());
+}
+
+TfmSmartTest* SmartTestFormOf(TTestTaskItem* task) {
+    if (!task) return nullptr;
+    return dynamic_cast<TfmSmartTest*>(task->SmartTestForm().get());
+}
+
+// The task's window, whatever its kind; null once released.
+QWidget* WindowOf(TTestTaskItem* task) {
+    if (!task) return nullptr;
+    if (QWidget* w = TestFormOf(task)) return w;
+    if (QWidget* w = SmartTestFormOf(task)) return w;
+    return dynamic_cast<TfmSmartMonForm*>(task->SmartForm().get());
 }
 
 }  // namespace
@@ -228,17 +242,11 @@ void TTaskList::contextMenuEvent(QContextMenuEvent* event) { OpenMenuAt(event->g
 void TTaskList::ShowDetails() {
     const int index = SelectedTask();
     if (index < 0) return;
-    TTestTaskItem* task = TaskManager().GetItem(index);
-    if (auto* form = TestFormOf(task)) {
+    if (QWidget* form = WindowOf(TaskManager().GetItem(index))) {
         form->show();
         form->raise();
         form->activateWindow();
-        return;
     }
-    const QString type = RowType(selectedItems().front());
-    if (!type.isEmpty() && !IsCriticalCode(type.toStdString()))
-        QMessageBox::information(window(), selectedItems().front()->text(0),
-                                 QStringLiteral("The window of this task is not available yet."));
 }
 
 void TTaskList::PauseTask() {
@@ -250,13 +258,9 @@ void TTaskList::PauseTask() {
 void TTaskList::StopTask() {
     const int index = SelectedTask();
     if (index < 0) return;
-    const QString type = RowType(selectedItems().front());
-    if (IsCriticalCode(type.toStdString())) {
-        if (auto* form = TestFormOf(TaskManager().GetItem(index))) form->btStopClick();
-    } else {
-        QMessageBox::information(window(), selectedItems().front()->text(0),
-                                 QStringLiteral("Stopping this task is not available yet."));
-    }
+    TTestTaskItem* task = TaskManager().GetItem(index);
+    if (auto* form = TestFormOf(task)) form->btStopClick();
+    if (auto* form = SmartTestFormOf(task)) form->btStopClick();
 }
 
 void TTaskList::DeleteTask() {

@@ -1,32 +1,116 @@
-// selftest DEV short|extended|conveyance|abort: starts or aborts a drive's
-// own SMART self-test. The drive runs it in the background; this only asks.
+// selftest DEV --short|--extended|--conveyance|--abort: runs one of the
+// drive's own SMART self-tests as a task and shows its progress until the
+// drive ends it (Ctrl+C is the window's Stop: the drive's test is aborted);
+// --abort aborts a self-test the drive runs. The words without "--" are the
+// same options.
+#include <chrono>
 #include <iostream>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
+#include "cli/Terminal.h"
 #include "disk/ResultText.h"
+#include "disk/SmartSector.h"
+#include "tasks/SelfTestStatus.h"
+#include "tasks/THeadlessSmartTestView.h"
+#include "tasks/THeadlessTaskList.h"
+#include "tasks/TTaskManager.h"
+#include "tasks/TTaskThread.h"
+#include "tasks/TTaskUpdater.h"
+#include "tasks/TTestTaskItem.h"
+#include "tasks/TaskCreation.h"
 
 namespace kv::cli {
 
 namespace {
 
-// Subcommand of SMART EXECUTE OFF-LINE IMMEDIATE for each word, and what it does.
-// The support flag the drive reports for it (none for the abort, which any
-// drive with self-tests takes).
+// The support flag the drive reports for each test (none for the abort, which
+// any drive with self-tests takes).
 struct TestKind {
     const char* word;
-    uint8_t subcommand;
-    const char* what;
+    void (*add)(DiskRef, int, TTaskUpdater*);  // null: the abort
     bool (IDisk::*supported)() const;
 };
 
 constexpr TestKind kKinds[] = {
-    {"short", 1, "short self-test", &IDisk::ShortTestSupport},
-    {"extended", 2, "extended self-test", &IDisk::ExtTestSupport},
-    {"conveyance", 3, "conveyance self-test", &IDisk::ConvTestSupport},
-    {"abort", 127, "self-test abort", nullptr},
+    {"short", AddShortSelfTestTask, &IDisk::ShortTestSupport},
+    {"extended", AddExtendedSelfTestTask, &IDisk::ExtTestSupport},
+    {"conveyance", AddConveyanceSelfTestTask, &IDisk::ConvTestSupport},
+    {"abort", nullptr, nullptr},
 };
+
+// The self-test window in the terminal: the description, then the status
+// with the progress; on a terminal the status line is redrawn in place.
+// Called from the worker's thread.
+class TerminalSelfTestView final : public THeadlessSmartTestView {
+public:
+    void SetDescription(const std::string& text) override {
+        THeadlessSmartTestView::SetDescription(text);
+        Print(text, true);
+    }
+    void SetGauge(int tenths) override {
+        THeadlessSmartTestView::SetGauge(tenths);
+        std::lock_guard lock(fOut);
+        fGauge = tenths;
+    }
+    // A status with its progress is redrawn by the next one; a message without (the drive refused) stays.
+    void SetTestText(const std::string& text) override {
+        THeadlessSmartTestView::SetTestText(text);
+        std::string line = text;
+        bool progress = false;
+        {
+            std::lock_guard lock(fOut);
+            progress = fGauge >= 0;
+            if (progress) line += "  [" + std::to_string(fGauge * 10) + "%]";
+            fGauge = -1;
+        }
+        Print(line, !progress);
+    }
+    // Ends the status line that is being redrawn.
+    void Close() {
+        std::lock_guard lock(fOut);
+        if (fOpenLine) std::cout << "\n" << std::flush;
+        fOpenLine = false;
+    }
+
+private:
+    void Print(const std::string& line, bool keep) {
+        std::lock_guard lock(fOut);
+        if (line == fLast) return;
+        fLast = line;
+        if (fOpenLine) std::cout << "\r\033[K";
+        std::cout << line;
+        fOpenLine = !keep && StdoutIsTerminal();
+        if (!fOpenLine) std::cout << "\n";
+        std::cout << std::flush;
+    }
+    std::mutex fOut;
+    std::string fLast;
+    int fGauge = -1;
+    bool fOpenLine = false;
+};
+
+int RunAbort(IDisk& disk, const std::string& dev) {
+    if (const uint32_t rc = disk.SMARTTest(kSelfTestAbort)) {
+        std::cerr << "selftest: self-test abort failed on " << dev << ": " << ResultText(disk, rc) << "\n";
+        return 1;
+    }
+    std::cout << "self-test abort: done\n";
+    return 0;
+}
+
+// 0 completed without error, 4 the drive found a failure, 5 aborted or interrupted.
+int ExitCodeOf(uint8_t statusByte) {
+    switch (statusByte >> 4) {
+    case 0x0: return 0;
+    case 0x1:
+    case 0x2: return 5;
+    default: return 4;
+    }
+}
 
 }  // namespace
 
@@ -34,12 +118,13 @@ int RunSelfTest(std::vector<std::string> args, const SessionOptions& sessionOpti
     std::string dev;
     const TestKind* kind = nullptr;
     for (const auto& a : args) {
+        const std::string word = a.rfind("--", 0) == 0 ? a.substr(2) : a;
         const TestKind* named = nullptr;
         for (const auto& k : kKinds)
-            if (a == k.word) named = &k;
-        if (named && !kind && !dev.empty()) {
+            if (word == k.word) named = &k;
+        if (named && !kind) {
             kind = named;
-        } else if (dev.empty() && a.rfind("--", 0) != 0) {
+        } else if (!named && dev.empty() && a.rfind("-", 0) != 0) {
             dev = a;
         } else {
             std::cerr << "selftest: unexpected argument " << a << "\n";
@@ -47,7 +132,7 @@ int RunSelfTest(std::vector<std::string> args, const SessionOptions& sessionOpti
         }
     }
     if (dev.empty() || !kind) {
-        std::cerr << "selftest: name a device and one of short, extended, conveyance, abort\n";
+        std::cerr << "usage: kelvora-cli selftest DEV --short|--extended|--conveyance|--abort\n";
         return 2;
     }
     Session session;
@@ -57,16 +142,49 @@ int RunSelfTest(std::vector<std::string> args, const SessionOptions& sessionOpti
     // As the desktop program greys the button: a test the drive does not offer is not sent.
     const bool anyTest = disk.ShortTestSupport() || disk.ExtTestSupport() || disk.ConvTestSupport();
     if (kind->supported ? !(disk.*kind->supported)() : !anyTest) {
-        std::cerr << "selftest: " << dev << " reports no " << (kind->supported ? kind->what : "self-tests")
-                  << "; nothing was sent\n";
+        if (kind->add) std::cout << kTextCannotStart << "\n";
+        const std::string what = kind->add ? std::string(kind->word) + " self-test" : "self-tests";
+        std::cerr << "selftest: " << dev << " reports no " << what << "; nothing was sent\n";
         return 1;
     }
-    if (const uint32_t rc = found.disk->SMARTTest(kind->subcommand)) {
-        std::cerr << "selftest: " << kind->what << " failed on " << dev << ": " << ResultText(*found.disk, rc) << "\n";
+    if (!kind->add) return RunAbort(*found.disk, dev);
+
+    TTaskManager manager;
+    auto view = std::make_shared<TerminalSelfTestView>();
+    manager.SetSmartTestViewFactory([&](TTestTaskItem&) { return view; });
+    THeadlessTaskList list;
+    TTaskUpdater updater(&list, manager, [](const std::string& text, const std::string& title) {
+        std::cerr << title << ": " << text << "\n";
+    });
+    manager.SetupTaskQueue(DiskList.Count());
+    kind->add(found.disk, found.index, &updater);
+    TTestTaskItem* task = manager.GetItem(0);
+    if (!task) {
+        std::cerr << "selftest: the task could not be added\n";
         return 1;
     }
-    std::cout << kind->what << (kind->subcommand == 127 ? ": done\n" : ": started\n");
-    return 0;
+
+    {
+        const InterruptCatcher ctrlC;
+        while (!task->WorkThread()->Ended()) {
+            if (ctrlC.Interrupted()) view->PressStop();  // the window's Stop: the worker aborts the drive's test
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    view->Close();
+
+    const std::string status = list.Rows().at(0).sub[kSubStatus];
+    std::cout << status << "\n";
+    if (status != kTextFinished) {
+        std::cerr << "selftest: the " << kind->word << " self-test did not run on " << dev << "\n";
+        return 1;
+    }
+    smart::Sector data{};
+    if (const uint32_t rc = found.disk->GetSMARTAtt(data.data())) {
+        std::cerr << "selftest: SMART READ DATA failed: " << ResultText(disk, rc) << "\n";
+        return 1;
+    }
+    return ExitCodeOf(data[smart::kSelfTestStatusOffset]);
 }
 
 }  // namespace kv::cli

@@ -27,8 +27,11 @@ void Usage(std::ostream& out) {
            "  features DEV [--aam N] [--apm N] [--pm N] [--spindown] [--spinup]\n"
            "                            acoustic level (0: off), power level (0: off), standby timer\n"
            "                            (0-253), spindle stop and start; in the order given\n"
-           "  selftest DEV short|extended|conveyance|abort\n"
-           "                            starts the drive's own SMART self-test, or aborts it\n"
+           "  selftest DEV --short|--extended|--conveyance|--abort\n"
+           "                            runs the drive's own SMART self-test with its progress (exit 0\n"
+           "                            passed, 1 not run, 4 failed, 5 aborted; Ctrl+C aborts it), or\n"
+           "                            aborts the self-test the drive runs\n"
+           "  temp DEV [--watch SECONDS] the drive's temperatures; with --watch, again every SECONDS\n"
            "\n"
            "common options:\n"
            "  --sim FILE                simulated drives described in FILE instead of the machine's\n"
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
     if (command == "smart") return kv::cli::RunSmart(args, session);
     if (command == "features") return kv::cli::RunFeatures(args, session);
     if (command == "selftest") return kv::cli::RunSelfTest(args, session);
+    if (command == "temp") return kv::cli::RunTemp(args, session);
     std::cerr << "kelvora-cli: unknown command '" << command << "'\n";
     Usage(std::cerr);
     return 2;

@@ -20,6 +20,8 @@ inline constexpr const char* kUseDFP = "UseDFP";
 // The update server's folder (https) and the base64 Ed25519 key its description is signed with.
 inline constexpr const char* kUpdateURL = "UpdateURL";
 inline constexpr const char* kUpdateKey = "UpdateKey";
+// Degrees Celsius above which a temperature monitor raises a desktop alert; absent or 0: never.
+inline constexpr const char* kTempAlert = "TempAlert";
 // Override sections (any other name).
 inline constexpr const char* kDeviceID = "DeviceID";
 inline constexpr const char* kType = "Type";

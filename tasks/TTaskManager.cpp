@@ -3,6 +3,11 @@
 #include <chrono>
 #include <condition_variable>
 
+#include "tasks/SelfTestStatus.h"
+#include "tasks/THeadlessSmartMonView.h"
+#include "tasks/THeadlessSmartTestView.h"
+#include "tasks/TSMARTMon.h"
+#include "tasks/TSmartTest.h"
 #include "tasks/TTaskThread.h"
 #include "tasks/TTestTaskItem.h"
 
@@ -12,7 +17,28 @@ TTaskManager::TTaskManager(TTaskManagerOptions options)
     : fRealSleep(!options.sleep),
       fSleep(options.sleep ? std::move(options.sleep) : RealSleep()),
       fClock(options.clock ? std::move(options.clock) : SteadyBlockClock()),
-      fLockWaitMs(options.lockWaitMs) {}
+      fLockWaitMs(options.lockWaitMs) {
+    RegisterBuiltInWorkers();
+}
+
+// Each self-test and the monitor get their window from the front end (a
+// headless one without a front end) and a worker that reports to it.
+void TTaskManager::RegisterBuiltInWorkers() {
+    for (const char* code : {kCodeShortTest, kCodeExtendedTest, kCodeConveyanceTest}) {
+        SetWorkerFactory(code, [this](TTestTaskItem& task) -> std::unique_ptr<TTaskThread> {
+            std::shared_ptr<ISmartTestView> view = fSmartTestViewFactory ? fSmartTestViewFactory(task) : nullptr;
+            if (!view) view = std::make_shared<THeadlessSmartTestView>();
+            task.SetSmartTestForm(view);
+            return std::make_unique<TSmartTest>(task, *SelfTestKindOf(task.TaskType()), view, fSleep);
+        });
+    }
+    SetWorkerFactory(kCodeMonitor, [this](TTestTaskItem& task) -> std::unique_ptr<TTaskThread> {
+        std::shared_ptr<ISmartMonView> view = fSmartMonViewFactory ? fSmartMonViewFactory(task) : nullptr;
+        if (!view) view = std::make_shared<THeadlessSmartMonView>();
+        task.SetSmartForm(view);
+        return std::make_unique<TSMARTMon>(task, view, fSleep);
+    });
+}
 
 TTaskManager::~TTaskManager() {
     FActive = false;
@@ -76,6 +102,11 @@ TTestTaskItem* TTaskManager::AddTask(const std::string& wo, const std::string& d
     TTestTaskItem* task = item.get();
     fItems.push_back(std::move(item));
     task->SetupTask(devDesc, wo, std::move(device), static_cast<uint8_t>(DevNo), upd, MStart, TestType);
+    if (!task->WorkThread()) {
+        // Nobody would ever end it: it would hold its drive's queue for ever. Nobody has seen it yet.
+        fItems.pop_back();
+        return nullptr;
+    }
     if (IsCriticalCode(TestType)) SetTestCritical(DevNo, true);
     FTaskQueues[static_cast<size_t>(DevNo)].push_back(task);
     return task;

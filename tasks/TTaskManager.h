@@ -21,6 +21,8 @@
 
 namespace kv {
 
+class ISmartMonView;
+class ISmartTestView;
 class ISurfaceTestView;
 class TTaskThread;
 class TTaskUpdater;
@@ -28,6 +30,9 @@ class TTestTaskItem;
 
 // Makes the test window of a new surface task (created hidden).
 using SurfaceViewFactory = std::function<std::shared_ptr<ISurfaceTestView>(TTestTaskItem&)>;
+// Make the window of a new self-test or temperature monitor task (created hidden).
+using SmartTestViewFactory = std::function<std::shared_ptr<ISmartTestView>(TTestTaskItem&)>;
+using SmartMonViewFactory = std::function<std::shared_ptr<ISmartMonView>(TTestTaskItem&)>;
 // Makes the worker of a task type other than the surface tests (self-tests, monitor).
 using WorkerFactory = std::function<std::unique_ptr<TTaskThread>(TTestTaskItem&)>;
 
@@ -49,7 +54,8 @@ public:
     // Once, with the number of drives; starts the scheduler.
     void SetupTaskQueue(int n);
 
-    // Null when the lock could not be taken.
+    // Null when the lock could not be taken, or when no worker exists for TestType
+    // (such a task would hold its drive's queue for ever).
     TTestTaskItem* AddTask(const std::string& wo, const std::string& devDesc, DiskRef device, bool MStart,
                            TTaskUpdater* upd, int DevNo, const std::string& TestType);
     // These give up (false; DeleteTask: nothing done) when the lock cannot be had
@@ -90,6 +96,9 @@ public:
 
     void SetSurfaceViewFactory(SurfaceViewFactory f) { fViewFactory = std::move(f); }
     const SurfaceViewFactory& ViewFactory() const { return fViewFactory; }
+    void SetSmartTestViewFactory(SmartTestViewFactory f) { fSmartTestViewFactory = std::move(f); }
+    void SetSmartMonViewFactory(SmartMonViewFactory f) { fSmartMonViewFactory = std::move(f); }
+    // The self-tests and the monitor have their workers from the start; tests replace them.
     void SetWorkerFactory(const std::string& code, WorkerFactory f) { fWorkerFactories[code] = std::move(f); }
     WorkerFactory FindWorkerFactory(const std::string& code) const;
     const SleepFn& Sleep() const { return fSleep; }
@@ -104,6 +113,7 @@ private:
     // waits for the worker to wind down before its next task.
     void DriveReleased(TTestTaskItem& task);
     void RecountTestCritical(int drive);
+    void RegisterBuiltInWorkers();
 
     const bool fRealSleep;  // no sleep given: the scheduler's naps end when it is asked to stop
     SleepFn fSleep;
@@ -123,6 +133,8 @@ private:
     std::condition_variable fStopSignal;
     std::thread FScheduler;
     SurfaceViewFactory fViewFactory;
+    SmartTestViewFactory fSmartTestViewFactory;
+    SmartMonViewFactory fSmartMonViewFactory;
     std::map<std::string, WorkerFactory> fWorkerFactories;
 };
 

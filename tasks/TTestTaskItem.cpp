@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "tasks/ISmartMonView.h"
+#include "tasks/ISmartTestView.h"
 #include "tasks/TBlockMap.h"
 #include "tasks/TGridThread.h"
 #include "tasks/THeadlessSurfaceView.h"
@@ -89,10 +91,35 @@ std::shared_ptr<ISurfaceTestView> TTestTaskItem::TestsForm() const {
     return fTestsForm;
 }
 
-void TTestTaskItem::ReleaseWindow() {
-    std::shared_ptr<ISurfaceTestView> released;
+std::shared_ptr<ISmartTestView> TTestTaskItem::SmartTestForm() const {
     std::lock_guard lock(fFormMutex);
-    released.swap(fTestsForm);
+    return FSmartTestForm;
+}
+
+void TTestTaskItem::SetSmartTestForm(std::shared_ptr<ISmartTestView> form) {
+    std::lock_guard lock(fFormMutex);
+    FSmartTestForm = std::move(form);
+}
+
+std::shared_ptr<ISmartMonView> TTestTaskItem::SmartForm() const {
+    std::lock_guard lock(fFormMutex);
+    return FSmartForm;
+}
+
+void TTestTaskItem::SetSmartForm(std::shared_ptr<ISmartMonView> form) {
+    std::lock_guard lock(fFormMutex);
+    FSmartForm = std::move(form);
+}
+
+void TTestTaskItem::ReleaseWindow() {
+    // The windows go outside the lock: a window's end may take its time.
+    std::shared_ptr<ISurfaceTestView> surface;
+    std::shared_ptr<ISmartTestView> selfTest;
+    std::shared_ptr<ISmartMonView> monitor;
+    std::lock_guard lock(fFormMutex);
+    surface.swap(fTestsForm);
+    selfTest.swap(FSmartTestForm);
+    monitor.swap(FSmartForm);
 }
 
 void TTestTaskItem::WithUpdater(const std::function<void(TTaskUpdater&)>& fn) {

@@ -15,6 +15,8 @@
 
 namespace kv {
 
+class ISmartMonView;
+class ISmartTestView;
 class ISurfaceTestView;
 class TBlockMap;
 class TGridThread;
@@ -81,6 +83,12 @@ public:
     const std::shared_ptr<TBlockMap>& BlockMap() const { return fBlockMap; }
     TGridThread* GridThread() const { return fGridThread.get(); }
 
+    // Self-tests and monitors: their window (null otherwise, and once released).
+    std::shared_ptr<ISmartTestView> SmartTestForm() const;
+    void SetSmartTestForm(std::shared_ptr<ISmartTestView> form);
+    std::shared_ptr<ISmartMonView> SmartForm() const;
+    void SetSmartForm(std::shared_ptr<ISmartMonView> form);
+
     // Drops the task's reference to its window; the worker and the map drawer
     // keep theirs until they end.
     void ReleaseWindow();
@@ -109,6 +117,8 @@ private:
     TSurfaceRange fRange;
     mutable std::mutex fFormMutex;
     std::shared_ptr<ISurfaceTestView> fTestsForm;
+    std::shared_ptr<ISmartTestView> FSmartTestForm;
+    std::shared_ptr<ISmartMonView> FSmartForm;
     std::shared_ptr<TBlockMap> fBlockMap;
     std::unique_ptr<TRingBuffer> fRingBuffer;
     // Threads last: they go first and may use everything above until joined.

@@ -182,6 +182,11 @@ SimAtaDrive::SimAtaDrive(const SimDiskConfig& config) : sectors_(config.sectors)
         }
         failing_.emplace_back(uint8_t(command), withFeatures ? int(features) : -1);
     }
+    unsigned long result = 0;
+    if (!ParseNumber(Get(config, "selftest_result", "0"), result, 16) || result > 0xFF)
+        error_ = "bad selftest_result '" + Get(config, "selftest_result") + "'";
+    selfTestResult_ = uint8_t(result);
+    selfTestInstant_ = Get(config, "selftest_instant") == "yes";
     const std::string silent = Get(config, "silent_identify");
     for (const auto& item : Items(silent == "yes" ? "all" : silent)) silentIdentify_.insert(item);
     if (identity_[510] == 0xA5) FixChecksum(identity_);
@@ -202,8 +207,36 @@ void SimAtaDrive::SetSelfTestStatus(uint8_t status) {
     FixChecksum(smartData_);
 }
 
+// Off-line capability (SMART data byte 367): bit 0 EXECUTE OFF-LINE IMMEDIATE,
+// bit 4 short and extended self-tests, bit 5 conveyance self-test.
+bool SimAtaDrive::StartSelfTest(uint8_t subcommand) {
+    const uint8_t capability = smartData_[367];
+    if (subcommand == 0x7F) {
+        if (selfTestRunning_) SetSelfTestStatus(0x10);  // aborted by the host
+        selfTestRunning_ = false;
+        return true;
+    }
+    const uint8_t needed = subcommand == 3 ? 0x21 : 0x11;
+    if (subcommand < 1 || subcommand > 3 || (capability & needed) != needed) return false;
+    selfTestRunning_ = !selfTestInstant_;
+    SetSelfTestStatus(selfTestInstant_ ? selfTestResult_ : 0xF9);  // F9: in progress, 90 % left
+    return true;
+}
+
+void SimAtaDrive::AdvanceSelfTest() {
+    if (!selfTestRunning_) return;
+    const uint8_t left = smartData_[363] & 0x0F;
+    if (left > 1) {
+        SetSelfTestStatus(uint8_t(0xF0 | (left - 1)));
+    } else {
+        selfTestRunning_ = false;
+        SetSelfTestStatus(selfTestResult_);
+    }
+}
+
 SimAtaDrive::Outcome SimAtaDrive::Execute(const std::string& carrier, const uint8_t (&r)[8], uint8_t* data,
                                           uint32_t dataLength) {
+    std::lock_guard lock(mutex_);
     Outcome out;
     std::copy(std::begin(r), std::end(r), out.registers);
     out.registers[0] = 0;
@@ -211,6 +244,7 @@ SimAtaDrive::Outcome SimAtaDrive::Execute(const std::string& carrier, const uint
     const uint8_t features = r[0], count = r[1], lbaLow = r[2], command = r[6];
     const bool smart = command == 0xB0 && r[3] == 0x4F && r[4] == 0xC2;
     auto abort = [&] {
+        out.ok = false;
         out.registers[0] = kErrorAbort;
         out.registers[6] = kStatusReady | kStatusError;
         return out;
@@ -245,16 +279,18 @@ SimAtaDrive::Outcome SimAtaDrive::Execute(const std::string& carrier, const uint
     case 0xB0:
         if (!smart) return abort();
         switch (features) {
-        case 0xD0: return smartEnabled_ ? give(smartData_) : abort();
+        case 0xD0: {
+            if (!smartEnabled_) return abort();
+            const Outcome read = give(smartData_);
+            AdvanceSelfTest();
+            return read;
+        }
         case 0xD1: return smartEnabled_ ? give(thresholds_) : abort();
         case 0xD8: smartEnabled_ = true; return out;
         case 0xD9: smartEnabled_ = false; return out;
         case 0xD4:
             if (!smartEnabled_) return abort();
-            if (lbaLow == 0x7F) SetSelfTestStatus(0x10);  // aborted by the host
-            else if (lbaLow >= 1 && lbaLow <= 3) SetSelfTestStatus(0xF9);  // in progress, 90 % left
-            else return abort();
-            return out;
+            return StartSelfTest(lbaLow) ? out : abort();
         default: return abort();
         }
     default:

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ public:
         uint8_t registers[8] = {};   // error, count, LBA low/mid/high, device, status
     };
     // One task file arriving through carrier (see SimJournal.h); data receives
-    // a sector for the data-in commands.
+    // a sector for the data-in commands. Safe from several threads (a task's
+    // worker and the user interface share a drive).
     Outcome Execute(const std::string& carrier, const uint8_t (&registers)[8], uint8_t* data, uint32_t dataLength);
 
     const Sector& identity() const { return identity_; }
@@ -38,6 +40,10 @@ private:
     bool Fails(uint8_t command, uint8_t features) const;
     void SetIdentityBit(int word, uint16_t bit, bool on);
     void SetSelfTestStatus(uint8_t status);
+    // EXECUTE OFF-LINE IMMEDIATE: false when the drive refuses the subcommand.
+    bool StartSelfTest(uint8_t subcommand);
+    // SMART READ DATA sees the running self-test one tenth further on each time.
+    void AdvanceSelfTest();
 
     std::string error_;
     Sector identity_{};
@@ -47,6 +53,10 @@ private:
     std::vector<std::pair<uint8_t, int>> failing_;  // command, features (-1: any)
     std::set<std::string> silentIdentify_;          // carriers; "all" for every one
     bool smartEnabled_ = true;
+    bool selfTestRunning_ = false;
+    uint8_t selfTestResult_ = 0x00;  // the status a self-test ends with
+    bool selfTestInstant_ = false;   // ends as soon as it starts
+    std::mutex mutex_;
 };
 
 }  // namespace kv::platform::sim

@@ -95,12 +95,15 @@ private:
         return Good(r, out.data(), std::min<size_t>(out.size(), r.cdb[4]));
     }
 
+    bool HasTemperaturePage() const { return ConfigValue(config_, "temperature_page", "yes") != "no"; }
+
     ScsiReply LogSense(const ScsiRequest& r) {
         const uint8_t page = r.cdb[2] & 0x3F;
         Bytes params;
         switch (page) {
         case 0x00:
-            params.assign(std::begin(kLogPages), std::end(kLogPages));
+            for (const uint8_t p : kLogPages)
+                if (p != 0x0D || HasTemperaturePage()) params.push_back(p);
             break;
         case 0x02:  // write error counters
         case 0x03:  // read error counters
@@ -111,11 +114,20 @@ private:
             Param(params, 0, 4, 2);
             break;
         case 0x0D:  // temperature: current and reference
+            if (!HasTemperaturePage()) return InvalidField(r);
             Param(params, 0, 2, Number(config_, "temperature", 38));
             Param(params, 1, 2, 65);
             break;
         case 0x2F:  // informational exceptions: ASC, ASCQ, most recent temperature
-            Param(params, 0, 3, uint64_t(Number(config_, "ie_asc", 0)) << 16 | Number(config_, "temperature", 38));
+        {
+            // With a trip point, as a fourth value byte after the temperature.
+            const uint64_t value = uint64_t(Number(config_, "ie_asc", 0)) << 16 | Number(config_, "temperature", 38);
+            const std::string trip = ConfigValue(config_, "trip_point", "");
+            if (trip.empty())
+                Param(params, 0, 3, value);
+            else
+                Param(params, 0, 4, value << 8 | Number(config_, "trip_point", 0));
+        }
             break;
         default:
             return InvalidField(r);

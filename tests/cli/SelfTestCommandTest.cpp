@@ -1,5 +1,7 @@
-// selftest of kelvora-cli on simulated drives: the subcommand that reaches the
-// drive, failures with their wording, argument errors.
+// selftest of kelvora-cli on simulated drives: the self-test runs as a task
+// to its end with the drive's status on the way, a refused test, a drive
+// without SMART, the exit code of the drive's verdict, the abort, and
+// argument errors.
 #include <gtest/gtest.h>
 
 #include "cli/Commands.h"
@@ -12,13 +14,17 @@ namespace {
 
 using test::Blob;
 
+// Drives whose self-tests end as soon as they start (the command's own
+// polling would otherwise take five seconds a tenth).
 const std::string kDrives =
-    "[sat]\npath = sim:sat\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " + Blob("ST320410A--3.39") + "\n" +
+    "[sat]\npath = sim:sat\nbus = SCS\nkind = sat\nsectors = 64\nselftest_instant = yes\n"
+    "[bad]\npath = sim:bad\nbus = SCS\nkind = sat\nsectors = 64\nselftest_instant = yes\nselftest_result = 73\n"
+    "[st]\npath = sim:st\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " + Blob("ST320410A--3.39") + "\n" +
     "[fail]\npath = sim:fail\nbus = IDE\nkind = ata\nsectors = 64\nata_fail = B0:D4\nata_data = " +
     Blob("ST320410A--3.39") + "\n" +
-    "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n"
-    // The captured drive offers no conveyance test; this made-up one does (SMART byte 367 = 0x7B).
-    "[made]\npath = sim:made\nbus = SCS\nkind = sat\nsectors = 64\noffline_capability = 0x7B\n";
+    "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n";
+
+const std::string kDone = "Self-test execution status : completed without error or never started";
 
 struct Outcome {
     int code;
@@ -41,62 +47,94 @@ protected:
         Outcome r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
         return r;
     }
+    // Self-test subcommands (LBA low of EXECUTE OFF-LINE IMMEDIATE) that reached the drive.
+    static std::vector<uint8_t> Subcommands(const std::string& path) {
+        std::vector<uint8_t> out;
+        for (const auto& r : test::AtaCommands(path))
+            if (r.bytes.at(6) == 0xB0 && r.bytes[0] == 0xD4) out.push_back(r.bytes[2]);
+        return out;
+    }
 
     test::TempDir dir_;
     SessionOptions options_;
 };
 
-TEST_F(SelfTestCommand, SendsSmartExecuteOfflineWithTheSubcommand) {
-    struct Case {
-        const char* path;
-        const char* word;
+TEST_F(SelfTestCommand, RunsTheTestToItsEnd) {
+    const struct {
+        std::vector<std::string> args;
         uint8_t subcommand;
-        const char* printed;
-    };
-    const Case cases[] = {
-        {"sim:sat", "short", 1, "short self-test: started"},
-        {"sim:sat", "extended", 2, "extended self-test: started"},
-        {"sim:made", "conveyance", 3, "conveyance self-test: started"},
-        {"sim:sat", "abort", 127, "self-test abort: done"},
+        const char* description;
+    } cases[] = {
+        {{"sim:sat", "--short"}, 1, "S.M.A.R.T. short self-test"},
+        {{"sim:sat", "--extended"}, 2, "S.M.A.R.T. extended self-test"},
+        {{"--conveyance", "sim:sat"}, 3, "S.M.A.R.T. conveyance self-test"},
+        {{"sim:sat", "short"}, 1, "S.M.A.R.T. short self-test"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.word);
-        const Outcome r = Call({c.path, c.word});
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome r = Call(c.args);
         EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(r.out, std::string(c.printed) + "\n");
-        const auto ata = test::AtaCommands(c.path);
-        ASSERT_FALSE(ata.empty());
-        EXPECT_EQ(ata.back().carrier, "sat12");
-        // Features D4, Sector Count 0, LBA Low the subcommand, LBA Mid/High 4F C2, Command B0.
-        const std::vector<uint8_t> want{0xD4, 0x00, c.subcommand, 0x4F, 0xC2};
-        EXPECT_EQ(std::vector<uint8_t>(ata.back().bytes.begin(), ata.back().bytes.begin() + 5), want);
-        EXPECT_EQ(ata.back().bytes[6], 0xB0);
+        EXPECT_EQ(r.out, std::string(c.description) + "\n" + kDone + "  [100%]\nFinished\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Subcommands("sim:sat"), std::vector<uint8_t>{c.subcommand});
     }
 }
 
-TEST_F(SelfTestCommand, FailuresAreReportedWithTheirCause) {
-    const Outcome aborted = Call({"sim:fail", "short"});
-    EXPECT_EQ(aborted.code, 1);
-    EXPECT_EQ(aborted.out, "");
-    EXPECT_NE(aborted.err.find("selftest: short self-test failed on sim:fail: " +
-                               platform::ErrorText(platform::kErrorIo)),
-              std::string::npos)
-        << aborted.err;
-    // A SCSI disk reports no ATA self-tests: refused before anything is sent.
-    const Outcome scsi = Call({"sim:sas", "extended"});
-    EXPECT_EQ(scsi.code, 1);
-    EXPECT_NE(scsi.err.find("selftest: sim:sas reports no extended self-test; nothing was sent"), std::string::npos)
-        << scsi.err;
-    EXPECT_TRUE(test::AtaCommands("sim:sas").empty());
-    const Outcome missing = Call({"sim:none", "short"});
+TEST_F(SelfTestCommand, TheDrivesVerdictIsTheExitCode) {
+    const Outcome r = Call({"sim:bad", "--short"});
+    EXPECT_EQ(r.code, 4);
+    EXPECT_EQ(r.out, "S.M.A.R.T. short self-test\nSelf-test execution status : error with read element failed  "
+                     "[70%]\nFinished\n");
+}
+
+TEST_F(SelfTestCommand, ATestTheDriveRefusesDidNotRun) {
+    // The drive offers the short test but refuses to start it.
+    const Outcome failing = Call({"sim:fail", "--short"});
+    EXPECT_EQ(failing.code, 1);
+    EXPECT_EQ(failing.out, "S.M.A.R.T. short self-test\nCannot start this test\n" + kDone + "  [100%]\nError\n");
+    EXPECT_EQ(failing.err, "selftest: the short self-test did not run on sim:fail\n");
+    EXPECT_EQ(Subcommands("sim:fail"), std::vector<uint8_t>{1});
+
+    // A test the drive does not offer is not sent, as the desktop greys its button: the
+    // captured drive has no conveyance self-test (SMART byte 367 is 1D), a SCSI disk no ATA self-tests.
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } refused[] = {
+        {{"sim:st", "--conveyance"}, "selftest: sim:st reports no conveyance self-test; nothing was sent\n"},
+        {{"sim:sas", "--extended"}, "selftest: sim:sas reports no extended self-test; nothing was sent\n"},
+    };
+    for (const auto& c : refused) {
+        const Outcome r = Call(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "Cannot start this test\n");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(Subcommands(c.args[0]).empty());
+    }
+    const Outcome abort = Call({"sim:sas", "--abort"});
+    EXPECT_EQ(abort.code, 1);
+    EXPECT_EQ(abort.err, "selftest: sim:sas reports no self-tests; nothing was sent\n");
+
+    const Outcome missing = Call({"sim:none", "--short"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("selftest: no disk sim:none"), std::string::npos) << missing.err;
 }
 
+TEST_F(SelfTestCommand, AbortSendsTheAbortSubcommand) {
+    const Outcome r = Call({"sim:sat", "--abort"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "self-test abort: done\n");
+    EXPECT_EQ(Subcommands("sim:sat"), std::vector<uint8_t>{127});
+
+    const Outcome failed = Call({"sim:fail", "abort"});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("selftest: self-test abort failed on sim:fail: "), std::string::npos) << failed.err;
+}
+
 TEST_F(SelfTestCommand, ArgumentErrors) {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"sim:sat"}, {"short"}, {"sim:sat", "quick"}, {"sim:sat", "short", "abort"},
-             {"sim:sat", "--short"}, {"short", "sim:sat"}}) {
+             {}, {"sim:sat"}, {"--short"}, {"sim:sat", "--quick"}, {"sim:sat", "--short", "--abort"},
+             {"sim:sat", "--short", "--extended"}, {"sim:sat", "sim:st", "--short"}, {"sim:sat", "-s"}}) {
         const Outcome r = Call(args);
         EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
         EXPECT_TRUE(test::AtaCommands("sim:sat").empty()) << ::testing::PrintToString(args);

@@ -146,17 +146,19 @@ kv sata features "/dev/$SATA" --aam 128 --apm 254
 kv sata features "/dev/$SATA" --aam 0 --apm 0
 kv sata features "/dev/$SATA" --spindown
 kv sata features "/dev/$SATA" --spinup
-kv sata selftest "/dev/$SATA" short
-kv sata selftest "/dev/$SATA" extended
+kv sata selftest "/dev/$SATA" --short
+kv sata selftest "/dev/$SATA" --extended
 run sata smartctl -l selftest "/dev/$SATA"
-kv sata selftest "/dev/$SATA" conveyance
-kv sata selftest "/dev/$SATA" abort
+kv sata selftest "/dev/$SATA" --conveyance
+kv sata selftest "/dev/$SATA" --abort
 run sata smartctl -X "/dev/$SATA"
+kv sata temp "/dev/$SATA"
+kv scsi temp "/dev/$SCSI"
 kv scsi features "/dev/$SCSI" --spindown
 kv scsi features "/dev/$SCSI" --spinup
-kv scsi selftest "/dev/$SCSI" short
+kv scsi selftest "/dev/$SCSI" --short
 kv usb features "/dev/$USB" --aam 128
-kv usb selftest "/dev/$USB" short
+kv usb selftest "/dev/$USB" --short
 
 # Surface tests over the bad sectors, 256-sector blocks, with their reports.
 scan() {

@@ -2,7 +2,7 @@
 """Checks of kelvora-cli's output in the real-stack guest against the peer tools.
 
 Usage: kelvora_checks.py GUEST_OUTPUT CHECK...
-CHECK is one of list, identify, smart, features, selftest, scan, fourk, nomedium.
+CHECK is one of list, identify, smart, features, selftest, temp, scan, fourk, nomedium.
 
 Prints one "PASS: ..." or "FAIL: ..." line per check; a failure is followed by
 indented "expected:" and "actual:" lines. real_stack_test.sh counts them.
@@ -393,10 +393,13 @@ def check_features(guest, r):
 def check_selftest(guest, r):
     """`selftest`: QEMU's IDE disk runs subcommands 1 and 2 at once and logs
     them and aborts 127 (abort), as smartctl -X also sees; it offers no
-    conveyance test (SMART byte 367), so that one is refused unsent, as is any
-    self-test on the disks without ATA self-tests."""
-    expect_command(guest, r, "sata", "selftest /dev/sdX short", 0, "short self-test: started")
-    expect_command(guest, r, "sata", "selftest /dev/sdX extended", 0, "extended self-test: started")
+    conveyance test (SMART byte 367), so that one is refused unsent ("Cannot
+    start this test"), as is any self-test on the disks without ATA self-tests.
+    The self-test task shows the drive's status and ends "Finished"."""
+    done = "Self-test execution status : completed without error or never started"
+    for kind in ("short", "extended"):
+        expect_command(guest, r, "sata", f"selftest /dev/sdX --{kind}", 0,
+                       f"S.M.A.R.T. {kind} self-test\n{done}  [100%]\nFinished")
     log = guest.body("sata", "smartctl -l selftest /dev/sdX") or ""
     r.check(re.search(r"^# 1\s+Extended offline\s+Completed without error", log, re.M) is not None,
             "smartctl's self-test log: extended test completed, newest", "# 1  Extended offline  Completed...", log)
@@ -405,15 +408,28 @@ def check_selftest(guest, r):
     sata_x = guest.body("sata", "smartctl -x /dev/sdX") or ""
     r.check(re.search(r"^\s*No Conveyance Self-test supported\.", sata_x, re.M) is not None,
             "smartctl: QEMU's disk offers no conveyance self-test", "No Conveyance Self-test supported.", None)
-    expect_command(guest, r, "sata", "selftest /dev/sdX conveyance", 1, "",
+    expect_command(guest, r, "sata", "selftest /dev/sdX --conveyance", 1, "Cannot start this test",
                    r"selftest: /dev/sd[a-z]+ reports no conveyance self-test; nothing was sent")
-    expect_command(guest, r, "sata", "selftest /dev/sdX abort", 1, "",
+    expect_command(guest, r, "sata", "selftest /dev/sdX --abort", 1, "",
                    r"selftest: self-test abort failed on /dev/sd[a-z]+: " + DRIVE_REFUSED)
     r.check(guest.rc("sata", "smartctl -X /dev/sdX") not in (0, None), "smartctl -X is refused by the drive as well",
             "non-zero", guest.rc("sata", "smartctl -X /dev/sdX"))
     for role in ("scsi", "usb"):
-        expect_command(guest, r, role, "selftest /dev/sdX short", 1, "",
+        expect_command(guest, r, role, "selftest /dev/sdX --short", 1, "Cannot start this test",
                        r"selftest: /dev/sd[a-z]+ reports no short self-test; nothing was sent")
+
+
+def check_temp(guest, r):
+    """`temp`: the SATA disk's airflow temperature (attribute 190) as smartctl
+    -A shows its raw value; QEMU's SCSI disk has no temperature log page."""
+    peer = smartctl_attributes(guest.body("sata", "smartctl -A /dev/sdX"))
+    raw = peer.get(190, (None,) * 5)[4]
+    degrees = re.match(r"\d+", raw or "")
+    r.check(degrees is not None, "smartctl -A shows attribute 190", "a raw value", raw)
+    if degrees:
+        expect_command(guest, r, "sata", "temp /dev/sdX", 0, f"Air {int(degrees.group(0)):02d} C")
+    expect_command(guest, r, "scsi", "temp /dev/sdX", 1, "",
+                   r"temp: cannot read the temperatures of /dev/sd[a-z]+")
 
 
 def check_scan(guest, r):
@@ -528,7 +544,8 @@ def check_nomedium(guest, r):
 
 
 CHECKS = {"list": check_list, "identify": check_identify, "smart": check_smart, "features": check_features,
-          "selftest": check_selftest, "scan": check_scan, "fourk": check_fourk, "nomedium": check_nomedium}
+          "selftest": check_selftest, "temp": check_temp, "scan": check_scan, "fourk": check_fourk,
+          "nomedium": check_nomedium}
 
 
 def main(argv):

@@ -292,8 +292,11 @@ check_kelvora_identify() { kelvora_checks identify; }
 check_kelvora_smart() { kelvora_checks smart; }
 # `features` succeeds on the SATA and SCSI disks and is refused on the USB disk.
 check_kelvora_features() { kelvora_checks features; }
-# `selftest` runs on the SATA disk (smartctl sees it logged) and is refused elsewhere.
+# `selftest` runs on the SATA disk to "Finished" (smartctl sees it logged); conveyance
+# is refused by the drive; no self-test elsewhere.
 check_kelvora_selftest() { kelvora_checks selftest; }
+# `temp` shows the SATA disk's airflow temperature as smartctl does.
+check_kelvora_temp() { kelvora_checks temp; }
 # `scan` finds exactly the blocks holding the blkdebug bad sectors.
 check_kelvora_scan() { kelvora_checks scan; }
 # Verify, read and butterfly on the 4 KiB disk over an unaligned range find no bad block.
@@ -309,6 +312,7 @@ check_kelvora_identify
 check_kelvora_smart
 check_kelvora_features
 check_kelvora_selftest
+check_kelvora_temp
 check_kelvora_scan
 check_kelvora_fourk
 check_kelvora_nomedium

@@ -225,6 +225,25 @@ TEST_F(Scheduler, OnlySurfaceTestsMarkTheirDriveCritical) {
     }
 }
 
+// A task nobody would run would hold its drive's queue for ever.
+TEST_F(Scheduler, ATaskWithoutAWorkerIsRefused) {
+    const struct {
+        const char* wo;
+        const char* type;
+    } cases[] = {{"XX-Unknown", "XX"}, {"S1-Short Test", "S9"}, {"Verify", kCodeVerify}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(manager->AddTask(c.wo, "SIMDISK-SN123", disk, false, nullptr, 0, c.type), nullptr);
+    }
+    EXPECT_EQ(manager->Count(), 0);
+    EXPECT_EQ(manager->QueuedCount(0), 0u);
+    EXPECT_FALSE(manager->TestCritical(0));
+    const int a = Add(0, kCodeShortTest);
+    EXPECT_EQ(a, 0);
+    ASSERT_TRUE(WaitStarted(a));
+    End(a);
+}
+
 TEST_F(Scheduler, ManualStartWaitsForAnExplicitStart) {
     const int a = Add(0, kCodeShortTest, true);
     ASSERT_TRUE(WaitFor([&] { return Task(a).ThreadStatus() == tsWait; }));
@@ -240,6 +259,7 @@ TEST(TaskManagerLock, AddTaskGivesNothingWhenTheLockStaysTaken) {
     options.sleep = test::FastSleep();
     options.lockWaitMs = 50;
     TTaskManager manager(options);
+    manager.SetWorkerFactory(kCodeShortTest, [&](TTestTaskItem& t) { return std::make_unique<HeldWorker>(t); });
     manager.SetupTaskQueue(1);
     std::atomic<bool> held{false}, done{false};
     std::thread holder([&] {

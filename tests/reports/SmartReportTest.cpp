@@ -127,7 +127,9 @@ TEST(SmartReport, RealIntelSsdNamesPercentagesAndFeatures) {
     }
     for (const auto& row : smart.children) {
         // Life left in per cent on 232 and 233; no state at 100%, no red rule on an SSD.
-        if (row.Get("Num") == "232" || row.Get("Num") == "233") EXPECT_EQ(row.Get("Value"), "100%");
+        if (row.Get("Num") == "232" || row.Get("Num") == "233") {
+            EXPECT_EQ(row.Get("Value"), "100%");
+        }
         EXPECT_FALSE(row.Get("Image").size()) << row.Get("Num");
     }
     EXPECT_EQ(Features(report), (std::vector<std::pair<std::string, std::string>>{{"Detected Vendor", "Intel"}}));

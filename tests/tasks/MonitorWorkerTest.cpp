@@ -18,7 +18,7 @@ const std::string kSas = "bus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI
 
 class MonitorTask : public ::testing::Test {
 protected:
-    void Start(const std::string& keys, const std::string& code = kCodeMonitor) {
+    void Start(const std::string& keys) {
         set_ = std::make_unique<test::SimDiskSet>("[d]\npath = sim:d\n" + keys);
         TTaskManagerOptions options;
         // A minute of the monitor lasts 60 ms here.

@@ -15,6 +15,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+
+#include "app/Placement.h"
 #include "app/UiScale.h"
 #include "reports/ReportKinds.h"
 #include "reports/XsltRender.h"
@@ -77,6 +80,11 @@ TfmSMARTForm::TfmSMARTForm() : QWidget(nullptr, Qt::Window) {
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
     };
+}
+
+void TfmSMARTForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(fShownOnce, true)) CentreOnScreen(this);
 }
 
 TfmSMARTForm::~TfmSMARTForm() = default;

@@ -52,7 +52,11 @@ signals:
     void saveFinished(const QString& path, bool ok);
     void printFinished(bool ok);
 
+protected:
+    void showEvent(QShowEvent* event) override;  // the first show is centred on the screen
+
 private:
+    bool fShownOnce = false;
     QString fFolder;  // of the report file: "temp.html" goes there
     QString fSavePath;
     std::unique_ptr<QPrinter> fPrinter;

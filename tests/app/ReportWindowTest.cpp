@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -106,6 +107,8 @@ TEST_F(ReportWindowTest, SmartReportOfADiskWithARedAttribute) {
     EXPECT_EQ(f->windowTitle(), QStringLiteral("S.M.A.R.T. atributes for ST9100821AS"));
     EXPECT_EQ(f->parentWidget(), nullptr);  // its own top-level window
     EXPECT_TRUE(f->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_LE((f->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center()).manhattanLength(),
+              2);
     const QString text = ShownText(f, QStringLiteral("Start/Stop Count"));
     for (const char* want : {"Start/Stop Count", "Red", "Failing", "HDA Temperature Minimum", "Reallocation Event Count",
                              "Yellow", "SWAT Error"})

@@ -533,7 +533,10 @@ void TfmTestForm::btReportClick() {
     const auto failed = [this](const QString& path) {
         QMessageBox::critical(this, windowTitle(), QStringLiteral("cannot write ") + path);
     };
-    // The chart, drawn at twice its size so the picture stays sharp in the report.
+    // The chart, drawn at twice its size so the picture stays sharp in the report;
+    // shown first, as a page never shown has no size of its own yet.
+    TestsControl->setCurrentWidget(GraphTab);
+    QApplication::processEvents();
     {
         QImage chart(Chart1->size() * 2, QImage::Format_RGB32);
         chart.fill(Qt::white);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QtCharts/QChartView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -320,6 +321,15 @@ TEST_F(SurfaceFlowTest, ReportWritesTheFilesAndShowsTheRenderedLog) {
     form->btReport->click();
     for (const char* name : {"TEST.xml", "chart.png", "stat.jpg", "overview.png"})
         EXPECT_TRUE(QFile::exists(folder.res() + QLatin1String(name))) << name;
+    // The speed graph is drawn at the size its page has, even when the page was never shown.
+    const QImage chart(folder.res() + QStringLiteral("chart.png"));
+    ASSERT_FALSE(chart.isNull());
+    EXPECT_EQ(chart.size(), form->Chart1->size() * 2);
+    EXPECT_GE(chart.width(), 400);
+    bool drawn = false;
+    for (int y = 0; y < chart.height() && !drawn; y += 2)
+        for (int x = 0; x < chart.width() && !drawn; x += 2) drawn = chart.pixelColor(x, y) != Qt::white;
+    EXPECT_TRUE(drawn);
     // The overview picture shows the run's first block (LBA 1000000) bad, a later one fast.
     const QImage overview(folder.res() + QStringLiteral("overview.png"));
     ASSERT_FALSE(overview.isNull());

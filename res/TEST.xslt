@@ -23,7 +23,9 @@
           .verdict { padding: 6px 10px; margin: 8px 0 12px 0; border: 1px solid #999999; font-weight: bold; }
           .verdict.good { background: #E6F4EA; border-color: #4CAF50; }
           .verdict.red { background: #FDE2E1; border-color: #D32F2F; }
-          .pictures td { vertical-align: top; padding-right: 12px; }
+          /* Side by side where the window is wide enough, else one below the other: never cut. */
+          .pictures { display: flex; flex-wrap: wrap; align-items: flex-start; gap: 12px; }
+          .pictures img, .overview { max-width: 100%; height: auto; }
           .log { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 12px; border-top: 1px solid #999999; margin-top: 12px; padding-top: 8px; white-space: pre-wrap; }
           .log .bad { color: #B71C1C; font-weight: bold; }
         </style>
@@ -44,18 +46,16 @@
             <div class="verdict good">&#10004; No bad block found<xsl:if test="$slow &gt; 0">; <xsl:value-of select="$slow"/> slow block(s) logged</xsl:if>.</div>
           </xsl:otherwise>
         </xsl:choose>
-        <table class="pictures">
-          <tr>
-            <xsl:if test="REPORT/@chart">
-              <td><img src="{REPORT/@chart}" width="420" alt="Speed graph"/></td>
-            </xsl:if>
-            <xsl:if test="REPORT/@stat">
-              <td><img src="{REPORT/@stat}" alt="Block counters"/></td>
-            </xsl:if>
-          </tr>
-        </table>
+        <div class="pictures">
+          <xsl:if test="REPORT/@chart">
+            <img src="{REPORT/@chart}" width="420" alt="Speed graph"/>
+          </xsl:if>
+          <xsl:if test="REPORT/@stat">
+            <img src="{REPORT/@stat}" alt="Block counters"/>
+          </xsl:if>
+        </div>
         <xsl:if test="REPORT/@overview">
-          <p><img src="{REPORT/@overview}" width="640" alt="Whole-test overview"/></p>
+          <p><img class="overview" src="{REPORT/@overview}" width="640" alt="Whole-test overview"/></p>
         </xsl:if>
         <div class="log">
           <xsl:for-each select="REPORT/Property">

@@ -360,6 +360,17 @@ TEST_F(SurfaceFlowTest, ReportWritesTheFilesAndShowsTheRenderedLog) {
         return shown.contains(QStringLiteral("Test : VR-Verify"));
     }, 30000)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Bad block found, start LBA : 1000000")));
+    // At the window's own size no picture is cut: nothing reaches past the page's width.
+    QVariant fits;
+    const QString measure = QStringLiteral(
+        "Array.from(document.images).every(i => i.complete && i.getBoundingClientRect().right <= "
+        "document.documentElement.clientWidth)");
+    ASSERT_TRUE(WaitFor([&] {
+        bool done = false;
+        form->LastReport()->wbReport->page()->runJavaScript(measure, [&](const QVariant& v) { fits = v, done = true; });
+        WaitFor([&] { return done; }, 5000);
+        return fits.toBool();
+    }, 10000)) << fits.toString().toStdString();
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ TEST_F(MonitorTask, OneAlertEachTimeTheTemperatureRisesAboveTheThreshold) {
     ASSERT_TRUE(WaitReadings(seen + 2));
     EXPECT_EQ(view_->What().alerts, Texts{"41"});
     view_->SetAlertThreshold(40);
-    ASSERT_TRUE(WaitReadings(seen + 4));
+    // Counted from here: many readings may have passed while the test looked.
+    ASSERT_TRUE(WaitReadings(view_->What().hda.size() + 2));
     EXPECT_EQ(view_->What().alerts, (Texts{"41", "41"}));
     ASSERT_TRUE(DeleteAndWaitEnd());
 }

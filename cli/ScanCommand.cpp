@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 
 #include "cli/Commands.h"
@@ -13,6 +14,7 @@
 #include "cli/Terminal.h"
 #include "platform/Device.h"
 #include "reports/TestReport.h"
+#include "tasks/BlockKinds.h"
 #include "tasks/SurfaceMath.h"
 #include "tasks/THeadlessSurfaceView.h"
 #include "tasks/THeadlessTaskList.h"
@@ -224,11 +226,11 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
               << (result.completed ? std::string("Completed")
                                    : "Stopped at " + std::to_string(static_cast<int>(view->LastUpdate().lCntPercnt)) + "%")
               << ": " << result.blocksDone
-              << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n"
-              << "  < 5 ms " << result.classes[0] << "\n  < 10 ms " << result.classes[1] << "\n  < 20 ms "
-              << result.classes[2] << "\n  < 50 ms " << result.classes[3] << "\n  < 150 ms " << result.classes[4]
-              << "\n  < 500 ms " << result.classes[5] << "\n  > 500 ms " << result.classes[6] << "\n  Bads "
-              << result.Bad << "\n";
+              << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n";
+    // The legend's own labels: seven time classes, then the bad blocks.
+    for (size_t k = 0; k < std::size(result.classes); ++k)
+        std::cout << "  " << kBlockKinds[k].label << " " << result.classes[k] << "\n";
+    std::cout << "  " << kBlockKinds.back().label << " " << result.Bad << "\n";
     if (result.loopMicros > 0)
         std::cout << "  rate " << static_cast<double>(result.lbasDone) * disk->SectorSize() / result.loopMicros
                   << " MB/s over " << result.loopMicros / 1e6 << " s of testing (" << result.commandMicros / 1e6

@@ -42,6 +42,15 @@ TfmSMARTForm* ShowReport(const DiskRef& disk, QWidget* owner, reports::TReportKi
 }  // namespace
 
 TfmSMARTForm* ShowSmartReport(const DiskRef& disk, QWidget* owner, std::optional<TDriveHealth>* health) {
+    if (disk->DiskType() == dt::NvmeAdmin) {
+        const auto r = reports::ReadNvmeReport(*disk);
+        if (r.result != 0) {
+            DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
+            return nullptr;
+        }
+        if (health) *health = TDriveHealth{nvme::KelvinToCelsius(r.health.compositeKelvin), r.verdict};
+        return ShowReport(disk, owner, reports::TReportKind::NvmeHealth, r.root);
+    }
     const auto r = reports::ReadSmartReport(*disk, reports::InstalledResFolder(ProgramDir));
     if (r.result != 0) {
         DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));

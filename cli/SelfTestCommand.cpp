@@ -13,7 +13,6 @@
 #include "cli/DiskArgument.h"
 #include "cli/Terminal.h"
 #include "disk/ResultText.h"
-#include "disk/SmartSector.h"
 #include "tasks/SelfTestStatus.h"
 #include "tasks/THeadlessSmartTestView.h"
 #include "tasks/THeadlessTaskList.h"
@@ -103,11 +102,10 @@ int RunAbort(IDisk& disk, const std::string& dev) {
 }
 
 // 0 completed without error, 4 the drive found a failure, 5 aborted or interrupted.
-int ExitCodeOf(uint8_t statusByte) {
-    switch (statusByte >> 4) {
-    case 0x0: return 0;
-    case 0x1:
-    case 0x2: return 5;
+int ExitCodeOf(TSelfTestOutcome outcome) {
+    switch (outcome) {
+    case TSelfTestOutcome::Passed: return 0;
+    case TSelfTestOutcome::Aborted: return 5;
     default: return 4;
     }
 }
@@ -179,12 +177,13 @@ int RunSelfTest(std::vector<std::string> args, const SessionOptions& sessionOpti
         std::cerr << "selftest: the " << kind->word << " self-test did not run on " << dev << "\n";
         return 1;
     }
-    smart::Sector data{};
-    if (const uint32_t rc = found.disk->GetSMARTAtt(data.data())) {
-        std::cerr << "selftest: SMART READ DATA failed: " << ResultText(disk, rc) << "\n";
+    const auto state = ReadSelfTestState(*found.disk);
+    if (!state) {
+        std::cerr << "selftest: the self-test status could not be read: "
+                  << ResultText(disk, found.disk->LastResult().Code()) << "\n";
         return 1;
     }
-    return ExitCodeOf(data[smart::kSelfTestStatusOffset]);
+    return ExitCodeOf(state->outcome);
 }
 
 }  // namespace kv::cli

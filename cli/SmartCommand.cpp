@@ -1,6 +1,8 @@
 // smart DEV [--xml FILE] [--html FILE] [--json] [--raw]: the SMART attribute
 // report of an ATA drive (the table with names and states, JSON, the report
-// files), or hex dumps of the data and threshold sectors.
+// files), or hex dumps of the data and threshold sectors; for an NVMe drive
+// its health log the same ways.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -8,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
 #include "cli/ReportFiles.h"
+#include "disk/NvmeData.h"
 #include "disk/ResultText.h"
 #include "disk/SmartSector.h"
 #include "disk/Startup.h"
@@ -108,6 +111,78 @@ void PrintJson(const reports::TSmartDriveReport& r) {
     std::cout << j.dump(2) << "\n";
 }
 
+void PrintNvmeTable(const reports::TNvmeDriveReport& r, const IDisk& disk) {
+    std::cout << disk.Model() << "  " << disk.Serial() << "  " << disk.Firmware() << "\n";
+    char line[256];
+    for (const auto& row : r.root.children.front().children) {
+        std::snprintf(line, sizeof line, "%-38s %-40s %s\n", row.Get("Name").c_str(), row.Get("Value").c_str(),
+                      StateText(row.Get("Image")));
+        std::cout << line;
+    }
+    if (r.root.children.size() > 1) {
+        std::cout << "\nfeatures\n";
+        for (const auto& f : r.root.children[1].children)
+            std::cout << "  " << f.Get("Name") << ": " << f.Get("Value") << "\n";
+    }
+    std::cout << "\ntemperature: " << nvme::KelvinToCelsius(r.health.compositeKelvin)
+              << " C\nverdict: " << reports::VerdictText(r.verdict) << "\n";
+}
+
+nlohmann::json Counter(const nvme::TCounter& c) {
+    // Above 2^64 the number goes as its decimal text: JSON readers lose such numbers.
+    return c.high == 0 ? nlohmann::json(c.low) : nlohmann::json(c.Decimal());
+}
+
+void PrintNvmeJson(const reports::TNvmeDriveReport& r) {
+    const nvme::THealthLog& h = r.health;
+    nlohmann::json j = Attributes(r.root);
+    j["critical_warning"] = h.criticalWarning;
+    j["critical_warnings"] = nvme::CriticalWarningNames(h.criticalWarning);
+    j["temperature"] = nvme::KelvinToCelsius(h.compositeKelvin);
+    j["temperature_sensors"] = nlohmann::json::array();
+    for (const uint16_t k : h.sensorKelvin)
+        if (k) j["temperature_sensors"].push_back(nvme::KelvinToCelsius(k));
+    j["available_spare"] = h.availableSpare;
+    j["available_spare_threshold"] = h.availableSpareThreshold;
+    j["percentage_used"] = h.percentageUsed;
+    j["data_units_read"] = Counter(h.dataUnitsRead);
+    j["data_units_written"] = Counter(h.dataUnitsWritten);
+    j["host_read_commands"] = Counter(h.hostReadCommands);
+    j["host_write_commands"] = Counter(h.hostWriteCommands);
+    j["controller_busy_time"] = Counter(h.controllerBusyMinutes);
+    j["power_cycles"] = Counter(h.powerCycles);
+    j["power_on_hours"] = Counter(h.powerOnHours);
+    j["unsafe_shutdowns"] = Counter(h.unsafeShutdowns);
+    j["media_errors"] = Counter(h.mediaErrors);
+    j["error_log_entries"] = Counter(h.errorLogEntries);
+    j["features"] = nlohmann::json::array();
+    if (r.root.children.size() > 1)
+        for (const auto& f : r.root.children[1].children) j["features"].push_back(Attributes(f));
+    j["verdict"] = reports::VerdictText(r.verdict);
+    std::cout << j.dump(2) << "\n";
+}
+
+int NvmeHealth(IDisk& disk, const ReportFileOptions& files, bool raw, bool json) {
+    const auto report = reports::ReadNvmeReport(disk);
+    if (report.result != 0) {
+        std::cerr << "smart: " << reports::DriveReportErrorText(report, ResultText(disk, report.result)) << "\n";
+        return 1;
+    }
+    if (raw) {
+        Sector page{};
+        std::copy(report.healthLog.begin(), report.healthLog.end(), page.begin());
+        std::cout << disk.Model() << "  " << disk.Serial() << "\n";
+        HexDump("SMART / Health Information log", page);
+        return 0;
+    }
+    if (!WriteReportFiles(files, reports::TReportKind::NvmeHealth, report.root, "smart")) return 1;
+    if (json)
+        PrintNvmeJson(report);
+    else if (files.xmlPath.empty() && files.htmlPath.empty())
+        PrintNvmeTable(report, disk);
+    return 0;
+}
+
 }  // namespace
 
 int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions) {
@@ -142,6 +217,7 @@ int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions
         return 1;
     }
 
+    if (type == dt::NvmeAdmin) return NvmeHealth(*found.disk, files, raw, json);
     if (raw) return RawDumps(*found.disk);
 
     const auto report = reports::ReadSmartReport(*found.disk, reports::InstalledResFolder(ProgramDir));

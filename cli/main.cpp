@@ -23,7 +23,7 @@ void Usage(std::ostream& out) {
            "  smart DEV [--json] [--xml FILE] [--html FILE]\n"
            "                            the SMART attribute report: names, values, raw values, states\n"
            "                            (yellow, RED), temperature and verdict\n"
-           "  smart DEV --raw           hex dumps of the SMART data and threshold sectors\n"
+           "  smart DEV --raw           hex dumps of the SMART data and threshold sectors (NVMe: the health log)\n"
            "  features DEV [--aam N] [--apm N] [--pm N] [--spindown] [--spinup]\n"
            "                            acoustic level (0: off), power level (0: off), standby timer\n"
            "                            (0-253), spindle stop and start; in the order given\n"

@@ -1,5 +1,5 @@
 // The core both front ends start from: the drive source (the machine's disks
-// or a simulated set), the five engines in the registry and the one disk list.
+// or a simulated set), the six engines in the registry and the one disk list.
 // The desktop program creates and identifies every disk; a terminal command
 // about one disk lists them all cheaply, decides each one's engine and creates
 // (and so opens and identifies) only the disk it names.

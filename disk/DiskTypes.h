@@ -8,7 +8,7 @@
 namespace kv {
 
 // DiskType: second byte the path family (1 ATA, 2 USB, 3 FireWire, 4 SCSI,
-// 0xF none), low byte the transport within it.
+// 5 NVMe, 0xF none), low byte the transport within it.
 namespace dt {
 inline constexpr uint32_t IdePassThrough = 0x101;   // also every engine's value at creation
 inline constexpr uint32_t SmartDriver = 0x102;
@@ -33,6 +33,7 @@ inline constexpr uint32_t FireWireJMicron = 0x303;
 inline constexpr uint32_t FireWireProlific = 0x304;
 inline constexpr uint32_t FireWireMiniport = 0x305;
 inline constexpr uint32_t TrueScsi = 0x401;
+inline constexpr uint32_t NvmeAdmin = 0x501;  // NVMe drive reached with NVMe admin commands
 inline constexpr uint32_t NotIdentified = 0xF01;
 }  // namespace dt
 
@@ -42,6 +43,7 @@ inline constexpr uint32_t Ata = 1;
 inline constexpr uint32_t Usb = 2;
 inline constexpr uint32_t FireWire = 3;
 inline constexpr uint32_t Scsi = 4;
+inline constexpr uint32_t Nvme = 5;
 inline constexpr uint32_t Generic = 15;
 }  // namespace engine
 

@@ -71,6 +71,8 @@ EngineChoice ChooseEngine(const std::string& busCode, const std::vector<std::str
     } else if (busCode == "SBP") {
         c.engineCode = engine::FireWire;
         if (controller == ctUnknown) c.controller = ctFireWire;
+    } else if (busCode == "NVM") {
+        c.engineCode = engine::Nvme;
     } else {
         c.engineCode = engine::Generic;
     }

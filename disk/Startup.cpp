@@ -5,6 +5,7 @@
 #include "disk/DiskRegistry.h"
 #include "disk/engines/TFireWireDisk.h"
 #include "disk/engines/TGenericDisk.h"
+#include "disk/engines/TNVMeDisk.h"
 #include "disk/engines/TIDEDisk.h"
 #include "disk/engines/TSCSIDisk.h"
 #include "disk/engines/TUSBDisk.h"
@@ -76,6 +77,7 @@ void RegisterDiskEngines() {
     EngineRegistry.Register(MakeEngineRecord<TFireWireDisk>(engine::FireWire, "FireWire Disk"));
     EngineRegistry.Register(MakeEngineRecord<TSCSIDisk>(engine::Scsi, "SCSI Disk"));
     EngineRegistry.Register(MakeEngineRecord<TGenericDisk>(engine::Generic, "Generic Disk"));
+    EngineRegistry.Register(MakeEngineRecord<TNVMeDisk>(engine::Nvme, "NVMe Disk"));
 }
 
 }  // namespace kv

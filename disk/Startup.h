@@ -45,7 +45,7 @@ void ShowStartupDetail(const std::string& text);
 void SetPendingMessagesHandler(std::function<void()> handler);
 void ProcessPendingMessages();
 
-// Registers the five disk engines in their order: ATA, USB, FireWire, SCSI, generic.
+// Registers the six disk engines in their order: ATA, USB, FireWire, SCSI, generic, NVMe.
 void RegisterDiskEngines();
 
 }  // namespace kv

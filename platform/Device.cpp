@@ -32,6 +32,12 @@ public:
         r.error = error_;
         return r;
     }
+    NvmeAdminReply nvmeAdmin(const NvmeAdminRequest&) override {
+        NvmeAdminReply r;
+        r.error = error_;
+        return r;
+    }
+    uint32_t nvmeNamespace(uint32_t&) override { return error_; }
     void rescanBus() override {}
 
 private:

@@ -68,6 +68,33 @@ struct AtaReply {
     uint32_t miniportReturnCode = 0;
 };
 
+// An NVMe admin command: the submission fields a drive tool sends. Data goes
+// from the drive to the host only (identify, log pages) or not at all.
+// Admin opcodes a drive tool sends.
+inline constexpr uint8_t kNvmeGetLogPage = 0x02;
+inline constexpr uint8_t kNvmeIdentify = 0x06;
+inline constexpr uint8_t kNvmeDeviceSelfTest = 0x14;
+
+struct NvmeAdminRequest {
+    uint8_t opcode = 0;
+    uint32_t nsid = 0;
+    uint32_t cdw10 = 0;
+    uint32_t cdw11 = 0;
+    uint32_t cdw12 = 0;
+    uint32_t cdw13 = 0;
+    uint32_t cdw14 = 0;
+    uint32_t cdw15 = 0;
+    uint8_t* data = nullptr;   // receives dataLength bytes
+    uint32_t dataLength = 0;
+    uint32_t timeoutSeconds = 10;
+};
+
+struct NvmeAdminReply {
+    uint32_t error = 0;    // platform error of the call itself; 0 when the command reached the drive
+    uint16_t status = 0;   // completion status: bits 0-7 status code, 8-10 status code type, 14 do not retry
+    uint32_t result = 0;   // completion dword 0
+};
+
 // An open disk device. Every call is safe on a device that failed to open:
 // it returns the open error.
 class IDevice {
@@ -89,6 +116,10 @@ public:
 
     virtual ScsiReply scsi(const ScsiRequest& request) = 0;
     virtual AtaReply ata(AtaPath path, AtaRequest& request) = 0;
+    // NVMe admin commands; kErrorNotSupported where the device or the platform carries none.
+    virtual NvmeAdminReply nvmeAdmin(const NvmeAdminRequest& request) = 0;
+    // The namespace this device is (Linux: nvme0n1 is namespace 1); an error where the platform does not say.
+    virtual uint32_t nvmeNamespace(uint32_t& nsid) = 0;
     virtual void rescanBus() = 0;
 };
 

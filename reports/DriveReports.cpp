@@ -1,5 +1,6 @@
 #include "reports/DriveReports.h"
 
+#include "disk/engines/TNVMeDisk.h"
 #include "reports/FlashChips.h"
 #include "reports/IdentityReport.h"
 
@@ -20,6 +21,27 @@ TSmartDriveReport ReadSmartReport(IDisk& disk, const std::string& resFolder) {
     in.LBA = disk.LBA();
     in.flashTablePath = resFolder + kFlashTableFile;
     r.root = BuildSmartReport(MakeReportHead(disk), in);
+    return r;
+}
+
+TNvmeDriveReport ReadNvmeReport(IDisk& disk) {
+    TNvmeDriveReport r;
+    r.failedStep = "SMART";
+    std::vector<uint8_t> identify(nvme::kIdentifyBytes);
+    uint32_t len = static_cast<uint32_t>(identify.size());
+    if ((r.result = disk.ExecuteCommand(NvmeIdentifyCommand(nvme::kCnsController), identify.data(), len)) != 0) {
+        r.failedStep = "ID";
+        return r;
+    }
+    r.healthLog.assign(nvme::kHealthLogBytes, 0);
+    len = static_cast<uint32_t>(r.healthLog.size());
+    if ((r.result = disk.ExecuteCommand(NvmeLogPageCommand(nvme::kLogHealth), r.healthLog.data(), len)) != 0) return r;
+    TNvmeInput in;
+    in.health = r.health = nvme::ParseHealthLog(r.healthLog.data());
+    in.controller = nvme::ParseControllerIdentity(identify.data());
+    in.sectorSize = disk.SectorSize();
+    r.verdict = NvmeVerdict(r.health);
+    r.root = BuildNvmeReport(MakeReportHead(disk), in);
     return r;
 }
 

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "disk/IDisk.h"
+#include "disk/NvmeData.h"
 #include "disk/SmartSector.h"
+#include "reports/NvmeReport.h"
 #include "reports/ReportHead.h"
 #include "reports/SmartReport.h"
 
@@ -26,6 +29,16 @@ struct TSmartDriveReport : TDriveReport {
 // Enables SMART (result not examined), reads the data and threshold sectors and
 // builds the report. resFolder holds flash.ini.
 TSmartDriveReport ReadSmartReport(IDisk& disk, const std::string& resFolder);
+
+struct TNvmeDriveReport : TDriveReport {
+    std::vector<uint8_t> healthLog;  // the SMART / Health Information log as read
+    nvme::THealthLog health;
+    TVerdict verdict = TVerdict::Good;
+};
+
+// An NVMe drive (DiskType NvmeAdmin): reads Identify Controller and the health
+// log and builds its report.
+TNvmeDriveReport ReadNvmeReport(IDisk& disk);
 
 // Reads IDENTIFY DEVICE and builds the identity report.
 TDriveReport ReadIdentityReport(IDisk& disk);

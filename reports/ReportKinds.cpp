@@ -14,6 +14,7 @@ constexpr std::array kKinds = {
     TReportKindInfo{"SCSI Defects for ", "DEFECTS", "DEFECTS.xml", "DEFECTSP.xslt"},
     TReportKindInfo{"SCSI Defects for ", "DEFECTS", "DEFECTS.xml", "DEFECTSL.xslt"},
     TReportKindInfo{"Drive test result for ", "REPORT", "TEST.xml", "TEST.xslt"},
+    TReportKindInfo{"NVMe health information for ", "NVME", "NVME.xml", "NVME.xslt"},
 };
 
 struct TSaveEnding {

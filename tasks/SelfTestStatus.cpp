@@ -1,5 +1,9 @@
 #include "tasks/SelfTestStatus.h"
 
+#include <vector>
+
+#include "disk/SmartSector.h"
+#include "disk/engines/TNVMeDisk.h"
 #include "tasks/TaskTypes.h"
 
 namespace kv {
@@ -15,6 +19,10 @@ const TSelfTestKind* SelfTestKindOf(const std::string& code) {
     return nullptr;
 }
 
+namespace {
+constexpr const char* kStatusHead = "Self-test execution status :";
+}  // namespace
+
 std::string SelfTestStatusText(uint8_t statusByte) {
     static const char* const kTexts[] = {
         "completed without error or never started",
@@ -26,7 +34,7 @@ std::string SelfTestStatusText(uint8_t statusByte) {
         "error with servo or seek test element failed",
         "error with read element failed",
     };
-    const std::string head = "Self-test execution status :";
+    const std::string head = kStatusHead;
     const int code = statusByte >> 4;
     if (code < 8) return head + " " + kTexts[code];
     if (code == 0xF) return head + " test in progress";
@@ -36,5 +44,59 @@ std::string SelfTestStatusText(uint8_t statusByte) {
 int SelfTestGauge(uint8_t statusByte) { return 10 - (statusByte & 0x0F); }
 
 std::string SelfTestPercent(uint8_t statusByte) { return std::to_string(SelfTestGauge(statusByte) * 10) + "%"; }
+
+}  // namespace kv
+
+namespace kv {
+
+TSelfTestState AtaSelfTestState(uint8_t statusByte) {
+    TSelfTestState s;
+    s.inProgress = SelfTestInProgress(statusByte);
+    s.gauge = SelfTestGauge(statusByte);
+    s.text = SelfTestStatusText(statusByte);
+    const int code = statusByte >> 4;
+    s.outcome = code == 0 ? TSelfTestOutcome::Passed
+                : code == 1 || code == 2 ? TSelfTestOutcome::Aborted
+                                         : TSelfTestOutcome::Failed;
+    return s;
+}
+
+TSelfTestState NvmeSelfTestState(const nvme::TSelfTestLog& log) {
+    TSelfTestState s;
+    s.inProgress = log.currentOperation != 0;
+    if (s.inProgress) {
+        s.gauge = log.percentDone / 10;
+        s.text = std::string(kStatusHead) + " test in progress";
+        return s;
+    }
+    if (!log.hasResult) {
+        s.text = std::string(kStatusHead) + " no self-test has run";
+        return s;
+    }
+    s.text = std::string(kStatusHead) + " " + nvme::SelfTestResultText(log.resultCode);
+    switch (log.resultCode) {
+    case 0x0: s.outcome = TSelfTestOutcome::Passed; break;
+    case 0x5:
+    case 0x6:
+    case 0x7: s.outcome = TSelfTestOutcome::Failed; break;
+    default: s.outcome = TSelfTestOutcome::Aborted;
+    }
+    return s;
+}
+
+std::optional<TSelfTestState> ReadSelfTestState(IDisk& disk) {
+    if (disk.DiskType() == dt::NvmeAdmin) {
+        std::vector<uint8_t> log(nvme::kSelfTestLogBytes);
+        uint32_t len = static_cast<uint32_t>(log.size());
+        if (disk.ExecuteCommand(NvmeLogPageCommand(nvme::kLogSelfTest), log.data(), len) != kResultOk)
+            return std::nullopt;
+        return NvmeSelfTestState(nvme::ParseSelfTestLog(log.data()));
+    }
+    smart::Sector data{};
+    if (disk.GetSMARTAtt(data.data()) != kResultOk) return std::nullopt;
+    return AtaSelfTestState(data[smart::kSelfTestStatusOffset]);
+}
+
+std::string SelfTestPercent(const TSelfTestState& state) { return std::to_string(state.gauge * 10) + "%"; }
 
 }  // namespace kv

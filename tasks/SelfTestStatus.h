@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "disk/IDisk.h"
+#include "disk/NvmeData.h"
 
 namespace kv {
 
@@ -29,5 +33,22 @@ int SelfTestGauge(uint8_t statusByte);
 std::string SelfTestPercent(uint8_t statusByte);
 // The drive still runs the test (status code F).
 inline bool SelfTestInProgress(uint8_t statusByte) { return statusByte >= 0xF0; }
+
+// What a drive tells of its self-test, from the SMART status byte of an ATA
+// drive or the self-test log of an NVMe drive.
+enum class TSelfTestOutcome : uint8_t { Passed, Failed, Aborted };
+struct TSelfTestState {
+    bool inProgress = false;
+    int gauge = 10;  // tenths done
+    std::string text;  // "Self-test execution status : ..."
+    TSelfTestOutcome outcome = TSelfTestOutcome::Passed;  // of the last test, once none runs
+};
+TSelfTestState AtaSelfTestState(uint8_t statusByte);
+TSelfTestState NvmeSelfTestState(const nvme::TSelfTestLog& log);
+// Reads it from the drive (the self-test log of an NVMe drive, SMART data
+// otherwise); nullopt when the read failed.
+std::optional<TSelfTestState> ReadSelfTestState(IDisk& disk);
+// The task list's progress: tenths done times ten, then "%".
+std::string SelfTestPercent(const TSelfTestState& state);
 
 }  // namespace kv

@@ -22,17 +22,18 @@ void TSmartTest::ReportStatus(const std::string& m0, const std::string& m1, cons
 
 void TSmartTest::PutDevInfo() { SendDevInfo(FOwner); }
 
-bool TSmartTest::ShowStatus(smart::Sector& data) {
-    // A failed read leaves the last status shown: the buffer says nothing new.
-    if (FOwner.DiskDev()->GetSMARTAtt(data.data()) != kResultOk) return false;
-    const uint8_t status = data[smart::kSelfTestStatusOffset];
-    fView->SetGauge(SelfTestGauge(status));
-    fView->SetTestText(SelfTestStatusText(status));
+bool TSmartTest::ShowStatus(TSelfTestState& state) {
+    // A failed read leaves the last status shown: the drive said nothing new.
+    const auto read = ReadSelfTestState(*FOwner.DiskDev());
+    if (!read) return false;
+    state = *read;
+    fView->SetGauge(state.gauge);
+    fView->SetTestText(state.text);
     return true;
 }
 
-void TSmartTest::ReportProgress(const smart::Sector& data) {
-    ReportStatus("", "", "", "", SelfTestPercent(data[smart::kSelfTestStatusOffset]), kStatusState);
+void TSmartTest::ReportProgress(const TSelfTestState& state) {
+    ReportStatus("", "", "", "", SelfTestPercent(state), kStatusState);
 }
 
 void TSmartTest::WaitSeconds(uint32_t count) {
@@ -44,12 +45,12 @@ void TSmartTest::WaitSeconds(uint32_t count) {
     }
 }
 
-void TSmartTest::Abort(smart::Sector& data) {
+void TSmartTest::Abort(TSelfTestState& state) {
     IDisk& disk = *FOwner.DiskDev();
     disk.DisableSMART();
     disk.EnableSMART();
     disk.SMARTTest(kSelfTestAbort);
-    if (ShowStatus(data)) ReportProgress(data);
+    if (ShowStatus(state)) ReportProgress(state);
 }
 
 void TSmartTest::Execute() {
@@ -58,7 +59,7 @@ void TSmartTest::Execute() {
     PutDevInfo();
     ReportStatus("", "", StatusTimeNow(), "", kTextExecuting, kStatusState);
 
-    smart::Sector data{};
+    TSelfTestState state;
     bool started = false;
     if (disk.EnableSMART() != kResultOk) {
         ReportStatus("", "", StatusTimeNow(), "", kTextError, kStatusState);
@@ -75,23 +76,23 @@ void TSmartTest::Execute() {
     if (started) {
         bool readFailed = false;
         while (!Terminated() && !StopPressed()) {
-            if (!ShowStatus(data)) {
+            if (!ShowStatus(state)) {
                 // Without the status nobody can tell whether the test finished.
                 ReportStatus("", "", StatusTimeNow(), "", kTextError, kStatusState);
                 readFailed = true;
                 break;
             }
-            ReportProgress(data);
-            if (!SelfTestInProgress(data[smart::kSelfTestStatusOffset]) || Terminated()) break;
+            ReportProgress(state);
+            if (!state.inProgress || Terminated()) break;
             WaitSeconds(fKind.pollSeconds);
         }
         if (!readFailed) {
-            if (StopPressed()) Abort(data);
+            if (StopPressed()) Abort(state);
             ReportStatus("", "", "", StatusTimeNow(), kTextCloseDisk, kStatusDisk);
             ReportStatus("", "", "", "", kTextFinished, kStatusFinished);
         }
     }
-    ShowStatus(data);
+    ShowStatus(state);
     fView.reset();
     FOwner.Manager().WorkerEnded(FOwner, false);
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "disk/SmartSector.h"
 #include "tasks/ISmartTestView.h"
 #include "tasks/SelfTestStatus.h"
 #include "tasks/Sleep.h"
@@ -33,12 +32,12 @@ protected:
 
 private:
     bool StopPressed() const { return fView->btStopModalResult() == 3; }
-    // Reads the SMART data and shows the status byte; false when the read failed.
-    bool ShowStatus(smart::Sector& data);
-    void ReportProgress(const smart::Sector& data);
+    // Reads the drive's self-test state and shows it; false when the read failed.
+    bool ShowStatus(TSelfTestState& state);
+    void ReportProgress(const TSelfTestState& state);
     // Whole seconds, cut short by Stop (within half a second) or a stop request.
     void WaitSeconds(uint32_t count);
-    void Abort(smart::Sector& data);
+    void Abort(TSelfTestState& state);
 
     TTestTaskItem& FOwner;
     const TSelfTestKind& fKind;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "disk/SmartSector.h"
+#include "disk/engines/TNVMeDisk.h"
 
 namespace kv {
 
@@ -31,6 +32,11 @@ TTemperatureReading ReadTemperatures(IDisk& disk) {
         if (page.empty()) page = ReadLogPage(disk, kInfoExceptionsPage);
         if (page.empty()) return r;
         r.shows = ScsiTemperatures(page.data(), page.size());
+    } else if (disk.DiskType() == dt::NvmeAdmin) {
+        std::vector<uint8_t> log(nvme::kHealthLogBytes);
+        uint32_t len = static_cast<uint32_t>(log.size());
+        if (disk.ExecuteCommand(NvmeLogPageCommand(nvme::kLogHealth), log.data(), len) != kResultOk) return r;
+        r.shows = NvmeTemperatures(log.data());
     } else {
         smart::Sector data{};
         if (disk.EnableSMART() != kResultOk || disk.GetSMARTAtt(data.data()) != kResultOk) return r;
@@ -63,6 +69,13 @@ std::vector<TTemperatureShow> AtaTemperatures(const uint8_t* smartData) {
         }
     }
     return shows;
+}
+
+std::vector<TTemperatureShow> NvmeTemperatures(const uint8_t* healthLog) {
+    using enum TTemperatureTarget;
+    const int celsius = nvme::KelvinToCelsius(nvme::ParseHealthLog(healthLog).compositeKelvin);
+    const uint64_t t = celsius > 0 ? static_cast<uint64_t>(celsius) : 0;
+    return {{HDA, t}, {Tray, t}};
 }
 
 std::vector<TTemperatureShow> ScsiTemperatures(const uint8_t* page, size_t length) {

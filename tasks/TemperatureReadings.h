@@ -25,6 +25,10 @@ struct TTemperatureShow {
 // airflow temperature before that.
 std::vector<TTemperatureShow> AtaTemperatures(const uint8_t* smartData);
 
+// An NVMe drive's SMART / Health Information log: the composite temperature,
+// for the "HDA" label and the icon (below 0 °C shows as 0).
+std::vector<TTemperatureShow> NvmeTemperatures(const uint8_t* healthLog);
+
 // Log pages.
 inline constexpr uint8_t kTemperaturePage = 0x0D;
 inline constexpr uint8_t kInfoExceptionsPage = 0x2F;
@@ -35,8 +39,8 @@ inline constexpr uint8_t kInfoExceptionsPage = 0x2F;
 std::vector<TTemperatureShow> ScsiTemperatures(const uint8_t* page, size_t length);
 
 // One reading of a drive: SCSI disks (DiskType 0x401) through the temperature
-// page or, failing that, the informational exceptions page; every other drive
-// through SMART (enabled first). ok is false when nothing could be read.
+// page or, failing that, the informational exceptions page; NVMe drives
+// through their health log; every other drive through SMART (enabled first). ok is false when nothing could be read.
 struct TTemperatureReading {
     bool ok = false;
     std::vector<TTemperatureShow> shows;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/nvme_ioctl.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -229,6 +230,39 @@ public:
         // Recovered error with ATA information is the CK_COND answer, not a failure.
         if (statusError || (s.scsiStatus == kCheckCondition && key != 0x01 && key != 0x00)) reply.error = EIO;
         return reply;
+    }
+
+    // The kernel takes admin commands on the controller and on each namespace's
+    // block device; a positive answer is the drive's completion status.
+    NvmeAdminReply nvmeAdmin(const NvmeAdminRequest& request) override {
+        NvmeAdminReply reply;
+        nvme_admin_cmd cmd{};
+        cmd.opcode = request.opcode;
+        cmd.nsid = request.nsid;
+        cmd.cdw10 = request.cdw10;
+        cmd.cdw11 = request.cdw11;
+        cmd.cdw12 = request.cdw12;
+        cmd.cdw13 = request.cdw13;
+        cmd.cdw14 = request.cdw14;
+        cmd.cdw15 = request.cdw15;
+        cmd.addr = reinterpret_cast<uintptr_t>(request.data);
+        cmd.data_len = request.data ? request.dataLength : 0;
+        cmd.timeout_ms = request.timeoutSeconds * 1000;
+        const int rc = ioctl(fd_, NVME_IOCTL_ADMIN_CMD, &cmd);
+        if (rc < 0) {
+            reply.error = static_cast<uint32_t>(errno);
+            return reply;
+        }
+        reply.status = static_cast<uint16_t>(rc);
+        reply.result = cmd.result;
+        return reply;
+    }
+
+    uint32_t nvmeNamespace(uint32_t& nsid) override {
+        const int rc = ioctl(fd_, NVME_IOCTL_ID);
+        if (rc < 0) return static_cast<uint32_t>(errno);
+        nsid = static_cast<uint32_t>(rc);
+        return 0;
     }
 
     void rescanBus() override {}

@@ -56,6 +56,7 @@ std::unique_ptr<IResponder> MakeResponder(const SimDiskConfig& config, std::stri
     if (kind == "timeout") return std::make_unique<FixedErrorResponder>(config.descriptor.path, kErrorTimeout);
     if (kind == "scsi") return MakeScsiDiskResponder(config);
     if (kind == "card-reader") return MakeCardReaderResponder(config);
+    if (kind == "nvme") return MakeNvmeDriveResponder(config);
     for (const auto& k : kAtaKinds)
         if (kind == k.kind) return MakeAtaDriveResponder(config, k.wrapping, k.directPaths, why);
     why = "unknown kind '" + kind + "'";

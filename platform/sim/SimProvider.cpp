@@ -138,6 +138,10 @@ public:
     }
     ScsiReply scsi(const ScsiRequest& request) override { return responder_->scsi(*media_, request); }
     AtaReply ata(AtaPath path, AtaRequest& request) override { return responder_->ata(*media_, path, request); }
+    NvmeAdminReply nvmeAdmin(const NvmeAdminRequest& request) override {
+        return responder_->nvmeAdmin(*media_, request);
+    }
+    uint32_t nvmeNamespace(uint32_t& nsid) override { return responder_->nvmeNamespace(nsid); }
     void rescanBus() override {}
 
 private:

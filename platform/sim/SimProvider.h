@@ -19,6 +19,13 @@ public:
     virtual ~IResponder() = default;
     virtual ScsiReply scsi(SimMedia& media, const ScsiRequest& request) = 0;
     virtual AtaReply ata(SimMedia& media, AtaPath path, AtaRequest& request) = 0;
+    // Only the NVMe kind speaks NVMe; every other drive has no such pass-through.
+    virtual NvmeAdminReply nvmeAdmin(SimMedia&, const NvmeAdminRequest&) {
+        NvmeAdminReply r;
+        r.error = kErrorNotSupported;
+        return r;
+    }
+    virtual uint32_t nvmeNamespace(uint32_t&) { return kErrorNotSupported; }
 };
 
 // Personality for a kind; nullptr, with the reason in `why`, when the kind is

@@ -18,6 +18,8 @@ std::unique_ptr<IResponder> MakeAtaDriveResponder(const SimDiskConfig& config, A
                                                   const char* directDefault, std::string& why);
 // A SCSI or SAS disk with mode pages, log pages and defect lists.
 std::unique_ptr<IResponder> MakeScsiDiskResponder(const SimDiskConfig& config);
+// An NVMe drive: identify, the health and self-test logs, Device Self-test.
+std::unique_ptr<IResponder> MakeNvmeDriveResponder(const SimDiskConfig& config);
 // A card reader or memory stick: removable medium, answers only plain SCSI.
 std::unique_ptr<IResponder> MakeCardReaderResponder(const SimDiskConfig& config);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/windows/WinText.h"
+#include "platform/windows/layout/NvmeQueryLayout.h"
 #include "platform/windows/layout/PassThroughLayout.h"
 
 namespace kv::platform {
@@ -76,6 +77,21 @@ static_assert(offsetof(SRB_IO_CONTROL, ControlCode) == wl::kSrbControlCode);
 static_assert(offsetof(SRB_IO_CONTROL, ReturnCode) == wl::kSrbReturnCode);
 static_assert(offsetof(SRB_IO_CONTROL, Length) == wl::kSrbLength);
 static_assert(sizeof(SRB_IO_CONTROL) == wl::kSrbSize);
+
+static_assert(wl::kIoctlStorageQueryProperty == IOCTL_STORAGE_QUERY_PROPERTY);
+static_assert(wl::kStorageDeviceProtocolSpecificProperty == StorageDeviceProtocolSpecificProperty);
+static_assert(wl::kProtocolTypeNvme == ProtocolTypeNvme);
+static_assert(wl::kNvmeDataTypeIdentify == NVMeDataTypeIdentify);
+static_assert(wl::kNvmeDataTypeLogPage == NVMeDataTypeLogPage);
+static_assert(offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters) == wl::kProtocolData);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, DataType) == wl::kProtocolDataType);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestValue) == wl::kProtocolRequestValue);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue) == wl::kProtocolRequestSubValue);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataOffset) == wl::kProtocolDataOffset);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataLength) == wl::kProtocolDataLength);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue2) == wl::kProtocolRequestSubValue2);
+static_assert(sizeof(STORAGE_PROTOCOL_SPECIFIC_DATA) == wl::kProtocolSpecificDataSize);
+static_assert(sizeof(STORAGE_PROTOCOL_DATA_DESCRIPTOR) == wl::kDescriptorSize);
 
 static_assert(sizeof(VERIFY_INFORMATION) == 16);
 static_assert(sizeof(PARTITION_INFORMATION) == 32);
@@ -221,6 +237,46 @@ public:
         reply.dataTransferred = wl::CopyBackReply(r, returned, request.data, dataLength);
         return reply;
     }
+
+    // Windows' NVMe driver reads identify data and log pages for a program;
+    // other admin commands (self-tests) it does not carry this way.
+    NvmeAdminReply nvmeAdmin(const NvmeAdminRequest& request) override {
+        NvmeAdminReply reply;
+        wl::NvmeQuery q;
+        q.dataLength = request.data ? request.dataLength : 0;
+        if (request.opcode == kNvmeIdentify) {
+            q.dataType = wl::kNvmeDataTypeIdentify;
+            q.value = request.cdw10 & 0xFF;
+            q.subValue = request.nsid;
+        } else if (request.opcode == kNvmeGetLogPage) {
+            q.dataType = wl::kNvmeDataTypeLogPage;
+            q.value = request.cdw10 & 0xFF;
+            q.subValue = request.cdw12;
+            q.subValue2 = request.cdw13;
+        } else {
+            reply.error = kErrorNotSupported;
+            return reply;
+        }
+        if (q.dataLength == 0 || q.dataLength > wl::kNvmeQueryMaxData) {
+            reply.error = kErrorInvalid;
+            return reply;
+        }
+        wl::Request r = wl::BuildNvmeQuery(q);
+        DWORD returned = 0;
+        if (!Send(wl::kIoctlStorageQueryProperty, r, returned)) {
+            reply.error = GetLastError();
+            return reply;
+        }
+        const auto data = wl::NvmeQueryReply(r, returned);
+        if (!data) {
+            reply.error = kErrorIo;
+            return reply;
+        }
+        std::memcpy(request.data, r.buffer.data() + data->offset, std::min(data->length, q.dataLength));
+        return reply;
+    }
+
+    uint32_t nvmeNamespace(uint32_t&) override { return kErrorNotSupported; }
 
     void rescanBus() override {
         DWORD returned = 0;

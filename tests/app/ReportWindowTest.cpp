@@ -25,8 +25,8 @@ namespace {
 
 std::string Blob(const char* name) { return std::string(KELVORA_SOURCE_DIR "/tests/fixtures/smart-blobs/") + name; }
 
-// A worn laptop disk with a red attribute, a healthy desktop disk, an SSD and
-// a drive that refuses SMART READ THRESHOLDS.
+// A worn laptop disk with a red attribute, a healthy desktop disk, an SSD, a
+// drive that refuses SMART READ THRESHOLDS and an NVMe drive with a critical warning.
 std::string Drives() {
     return "[worn]\npath = sim:worn\nbus = SCS\nkind = sat\nsectors = 195371568\nata_data = " +
            Blob("ST9100821AS--3.CME") + "\n[disk]\npath = sim:disk\nbus = SCS\nkind = sat\nsectors = 976773168\n"
@@ -34,13 +34,15 @@ std::string Drives() {
            "\n[ssd]\npath = sim:ssd\nbus = SCS\nkind = sat\nsectors = 234441648\nata_data = " +
            Blob("INTEL_SSDSA2CW120G3--4PC10302") +
            "\n[fail]\npath = sim:fail\nbus = SCS\nkind = sat\nsectors = 64\nata_fail = B0:D1\nata_data = " +
-           Blob("ST320410A--3.39") + "\n";
+           Blob("ST320410A--3.39") +
+           "\n[nvme]\npath = sim:nvme\nbus = NVM\nkind = nvme\nsectors = 2048\nmodel = QEMU NVMe Ctrl\n"
+           "temperature = 50\ncritical_warning = 0x02\n";
 }
 
 class ReportWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"SMART.xslt", "IDEID.xslt", "TEST.xslt", "flash.ini"})
+        for (const char* name : {"SMART.xslt", "IDEID.xslt", "TEST.xslt", "NVME.xslt", "flash.ini"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(KELVORA_SOURCE_DIR "/res/") + QLatin1String(name),
                                     folder.res() + QLatin1String(name)))
                 << name;
@@ -122,6 +124,25 @@ TEST_F(ReportWindowTest, SmartReportOfADiskWithARedAttribute) {
     EXPECT_TRUE(InfoLabel(Main(), "lbInfoHealth")->text().endsWith(QStringLiteral("red")));
     Shot(f, QStringLiteral("report-smart-red.png"));
     Main().grab().save(ScreenshotFolder() + QStringLiteral("start-health.png"));
+}
+
+TEST_F(ReportWindowTest, NvmeHealthReportFromTheSmartButton) {
+    Select(4);
+    ASSERT_TRUE(Main().btSmart->isEnabled());
+    Main().btSmart->click();
+    TfmSMARTForm* f = NewestWindow(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("NVMe health information for QEMU NVMe Ctrl"));
+    const QString text = ShownText(f, QStringLiteral("Composite temperature"));
+    for (const char* want : {"Failing", "temperature outside its thresholds", "50 C", "Available spare threshold",
+                             "Red", "Device self-test", "512 bytes"})
+        EXPECT_TRUE(text.contains(QLatin1String(want))) << want << "\n" << text.toStdString();
+    QFile xml(folder.res() + QStringLiteral("NVME.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().startsWith("<?xml-stylesheet type=\"text/xsl\" href=\"NVME.xslt\"?>\r\n"));
+    EXPECT_EQ(InfoLabel(Main(), "lbInfoTemp")->text(), QStringLiteral("50 \u00B0C"));
+    EXPECT_TRUE(InfoLabel(Main(), "lbInfoHealth")->text().endsWith(QStringLiteral("red")));
+    Shot(f, QStringLiteral("report-nvme-red.png"));
 }
 
 TEST_F(ReportWindowTest, HardDiskAndSsdReports) {

@@ -69,7 +69,8 @@ TEST(ChooseEngine, BusCodeTable) {
         {"SCS", {}, ctUnknown, engine::Scsi, 3, ctUnknown},
         {"SBP", {}, ctUnknown, engine::FireWire, 0, ctFireWire},
         {"scs", {}, ctSATA, engine::Generic, 0, ctSATA},
-        {"NVM", {}, ctNVMe, engine::Generic, 0, ctNVMe},
+        {"NVM", {}, ctNVMe, engine::Nvme, 0, ctNVMe},
+        {"NVM", {}, ctUnknown, engine::Nvme, 0, ctUnknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.bus) + " " + ControllerTypeText(c.controller));

@@ -81,6 +81,13 @@ public:
         return onAta(r);
     }
 
+    platform::NvmeAdminReply nvmeAdmin(const platform::NvmeAdminRequest&) override {
+        platform::NvmeAdminReply r;
+        r.error = platform::kErrorNotSupported;
+        return r;
+    }
+    uint32_t nvmeNamespace(uint32_t&) override { return platform::kErrorNotSupported; }
+
     void rescanBus() override { events.push_back("rescan"); }
 };
 

@@ -113,7 +113,7 @@ TEST(Sysfs, FixtureTreeGivesWhatEnumerationNeeds) {
     const auto* n = Find(disks, "/dev/nvme0n1");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->displayName, "Samsung SSD 980 1TB");
-    EXPECT_EQ(ChooseEngine(n->busCode, n->hardwareIds, ctUnknown).engineCode, engine::Generic);
+    EXPECT_EQ(ChooseEngine(n->busCode, n->hardwareIds, ctUnknown).engineCode, engine::Nvme);
     EXPECT_EQ(DetectControllerKind(n->ancestorCompatibleIds), ctNVMe);
     EXPECT_TRUE(n->hardwareIds.empty());
 

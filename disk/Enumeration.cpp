@@ -57,6 +57,9 @@ EngineChoice ChooseEngine(const std::string& busCode, const std::vector<std::str
         if (controller == ctUnknown) c.controller = ctUSB;
     } else if (busCode == "IDE") {
         c.engineCode = engine::Ata;
+    } else if (busCode == "NVM" || (busCode == "SCS" && controller == ctNVMe)) {
+        // Windows' own NVMe driver lists its disks on the SCSI bus; the controller's class tells them.
+        c.engineCode = engine::Nvme;
     } else if (busCode == "SCS") {
         c.engineCode = engine::Scsi;
         bool ataMarker = false;
@@ -71,8 +74,6 @@ EngineChoice ChooseEngine(const std::string& busCode, const std::vector<std::str
     } else if (busCode == "SBP") {
         c.engineCode = engine::FireWire;
         if (controller == ctUnknown) c.controller = ctFireWire;
-    } else if (busCode == "NVM") {
-        c.engineCode = engine::Nvme;
     } else {
         c.engineCode = engine::Generic;
     }

@@ -71,6 +71,7 @@ TEST(ChooseEngine, BusCodeTable) {
         {"scs", {}, ctSATA, engine::Generic, 0, ctSATA},
         {"NVM", {}, ctNVMe, engine::Nvme, 0, ctNVMe},
         {"NVM", {}, ctUnknown, engine::Nvme, 0, ctUnknown},
+        {"SCS", {}, ctNVMe, engine::Nvme, 0, ctNVMe},  // Windows' NVMe driver: SCSI bus, NVMe controller
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.bus) + " " + ControllerTypeText(c.controller));

@@ -22,7 +22,7 @@ test_packages=(
   # Windows cross build and its Wine runs
   g++-mingw-w64-x86-64-posix wine wine64
   # the real stack: a QEMU guest with emulated drives and reference tools
-  qemu-system-x86 busybox-static smartmontools sg3-utils kmod cpio
+  qemu-system-x86 busybox-static smartmontools sg3-utils nvme-cli kmod cpio
 )
 
 case $mode in

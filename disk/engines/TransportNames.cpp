@@ -30,6 +30,7 @@ std::string DiskTypeTransportText(uint32_t diskType) {
         {dt::FireWireProlific, "FireWire bridge, Prolific-style (0xD8)"},
         {dt::FireWireMiniport, "FireWire, SCSI-miniport SMART"},
         {dt::TrueScsi, "SCSI commands"},
+        {dt::NvmeAdmin, "NVMe admin commands"},
         {dt::NotIdentified, "none, sector access only"},
     };
     const auto it = kTexts.find(diskType);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the guest for the QEMU real-stack test:
 #   OUTDIR/vmlinuz              Debian's kernel, taken from the linux-image .deb
-#   OUTDIR/initramfs.cpio.gz    busybox + kernel modules + smartctl/sg3-utils
+#   OUTDIR/initramfs.cpio.gz    busybox + kernel modules + smartctl/sg3-utils/nvme-cli
 #                               + /init, followed by a second cpio holding
 #                               /bin/kelvora-cli
 #
@@ -45,12 +45,14 @@ readonly MODULES=(
     virtio virtio_ring virtio_pci virtio_scsi
     usbcore xhci_hcd xhci_pci
     "usb_storage:delay_use=0" uas
+    nvme
 )
 
 # Dynamically linked peer tools copied into the guest with their libraries.
 readonly TOOLS=(
     smartctl
     sg_inq sg_vpd sg_sat_identify sg_readcap sg_raw sg_turs sg_decode_sense
+    nvme
 )
 
 for t in dpkg-deb gzip sha256sum ldd; do
@@ -85,7 +87,7 @@ fi
 TOOL_PATHS=()
 for t in "${TOOLS[@]}"; do
     p=$(command -v "$t" 2>/dev/null) ||
-        die "peer tool '$t' not found (apt-get install smartmontools sg3-utils)"
+        die "peer tool '$t' not found (apt-get install smartmontools sg3-utils nvme-cli)"
     TOOL_PATHS+=("$p")
 done
 

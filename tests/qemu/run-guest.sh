@@ -16,6 +16,10 @@
 #                          virtio-scsi controller
 #   --usb-empty            removable USB mass storage drive with no medium
 #                          (a card reader without a card)
+#   --nvme IMG[:serial=S]  NVMe controller (nvme) with the image as its namespace
+#   --qmp-on MARKER=JSON   when the guest's output shows a line MARKER, send
+#                          the QMP command JSON to QEMU (e.g. a qom-set that
+#                          changes a device at run time)
 #   --blkdebug-sectors TARGET=LIST
 #                          failing reads on the ahci or scsi disk; LIST is
 #                          SECTOR[:ERRNO][,SECTOR[:ERRNO]...] in 512-byte
@@ -39,6 +43,9 @@ ahci=
 scsi=
 usb=
 scsi4k=
+nvme=
+qmp_marker=
+qmp_command=
 usb_empty=0
 timeout_s=300
 console_log=
@@ -68,6 +75,12 @@ while [[ $# -gt 0 ]]; do
     --scsi) scsi=$2 ;;
     --usb) usb=$2 ;;
     --scsi-4k) scsi4k=$2 ;;
+    --nvme) nvme=$2 ;;
+    --qmp-on)
+        [[ $2 == *=* ]] || die "--qmp-on: expected MARKER=JSON"
+        qmp_marker=${2%%=*}
+        qmp_command=${2#*=}
+        ;;
     --blkdebug-sectors)
         tgt=${2%%=*}
         [[ $tgt == ahci || $tgt == scsi ]] || die "--blkdebug-sectors: target must be ahci or scsi"
@@ -197,13 +210,60 @@ if [[ $usb_empty -eq 1 ]]; then
     args+=(-drive "if=none,id=dempty" -device "usb-storage,bus=xhci.0,drive=dempty,removable=on")
     ndisks=$((ndisks + 1))
 fi
+if [[ -n $nvme ]]; then
+    split_drive "$nvme"
+    # Not counted: the guest's init waits for SCSI-layer disks only; the script waits for the namespace.
+    args+=(-drive "if=none,id=dnvme,format=raw,file=$(qesc "$img")"
+        -device "nvme,id=nvme0,drive=dnvme$props")
+fi
+if [[ -n $qmp_marker ]]; then
+    args+=(-qmp "unix:$tmp/qmp.sock,server=on,wait=off")
+fi
 # no_timer_check: on a loaded host the emulated timer can look dead to the
 # kernel's boot-time check, which then panics.
 args+=(-append "console=ttyS0 panic=-1 loglevel=6 no_timer_check kelvora.disks=$ndisks kelvora.out=ttyS1")
 
 start=$(date +%s.%N)
 rc=0
-timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 "${args[@]}" </dev/null || rc=$?
+# Sends the QMP command once the guest's output shows the marker line.
+qmp_when_marked() {
+    local qemu_pid=$1
+    while kill -0 "$qemu_pid" 2>/dev/null; do
+        if grep -qx -- "$qmp_marker" "$tmp/output.log" 2>/dev/null; then
+            python3 - "$tmp/qmp.sock" "$qmp_command" <<'PY' >&2 || echo "run-guest: QMP command failed" >&2
+import json, socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+f = s.makefile("rw")
+json.loads(f.readline())  # greeting
+for cmd in ({"execute": "qmp_capabilities"}, json.loads(sys.argv[2])):
+    f.write(json.dumps(cmd) + "\n")
+    f.flush()
+    while True:
+        reply = json.loads(f.readline())
+        if "event" not in reply:
+            break
+    if "error" in reply:
+        sys.exit("run-guest: QMP: " + json.dumps(reply["error"]))
+print("run-guest: QMP done: " + sys.argv[2])
+PY
+            return 0
+        fi
+        sleep 1
+    done
+}
+
+if [[ -n $qmp_marker ]]; then
+    timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 "${args[@]}" </dev/null &
+    qemu_pid=$!
+    qmp_when_marked "$qemu_pid" &
+    watcher=$!
+    wait "$qemu_pid" || rc=$?
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+else
+    timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 "${args[@]}" </dev/null || rc=$?
+fi
 end=$(date +%s.%N)
 elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
 echo "run-guest: qemu ran ${elapsed}s (exit $rc)" >&2

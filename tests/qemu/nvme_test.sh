@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# NVMe in the QEMU guest: an emulated NVMe controller (QEMU's `nvme` device)
+# read by kelvora-cli and by nvme-cli in the same guest; half-way QEMU's
+# monitor raises a critical warning (qom-set of smart_critical_warning).
+#
+# Usage: nvme_test.sh BUILD_DIR
+#   Uses BUILD_DIR/kelvora-cli-static (or $KELVORA_CLI_STATIC); caches the
+#   guest in BUILD_DIR/qemu-guest and leaves nvme-output.txt there.
+# Exit status: 0 pass, 1 fail, 77 skip (no qemu-system-x86_64 or no kernel package).
+set -euo pipefail
+
+readonly SKIP=77
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+readonly HERE
+readonly NVME_SERIAL="KVNVME0001"
+readonly IMAGE_BYTES=$((64 * 1024 * 1024))
+readonly SCAN_COUNT=8192
+readonly SCAN_BLOCK=256
+readonly WARNING=0x04  # reliability degraded
+readonly MARKER="@@KELVORA-RAISE-WARNING@@"
+
+[[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+BUILD_DIR=$(cd "$1" && pwd)
+if ! command -v qemu-system-x86_64 >/dev/null 2>&1; then
+    echo "SKIP: qemu-system-x86_64 not installed (apt-get install qemu-system-x86)"
+    exit "$SKIP"
+fi
+CLI=${KELVORA_CLI_STATIC:-$BUILD_DIR/kelvora-cli-static}
+[[ -f $CLI ]] || { echo "FAIL: $CLI not found (build the kelvora-cli-static target)" >&2; exit 1; }
+
+GUEST_DIR=$BUILD_DIR/qemu-guest
+mkdir -p "$GUEST_DIR"
+rc=0
+"$HERE/build-initramfs.sh" "$GUEST_DIR" "$CLI" || rc=$?
+if [[ $rc -eq $SKIP ]]; then
+    echo "SKIP: guest kernel or tools unavailable"
+    exit "$SKIP"
+elif [[ $rc -ne 0 ]]; then
+    echo "FAIL: build-initramfs.sh exited $rc" >&2
+    exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-nvme.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+truncate -s "$IMAGE_BYTES" "$work/nvme.img"
+{
+    echo "SCAN_COUNT=$SCAN_COUNT"
+    echo "SCAN_BLOCK=$SCAN_BLOCK"
+    echo "WARNING_MARKER='$MARKER'"
+    cat "$HERE/guest-nvme.sh"
+} >"$work/test.sh"
+
+OUT=$GUEST_DIR/nvme-output.txt
+rc=0
+"$HERE/run-guest.sh" --kernel-dir "$GUEST_DIR" --script "$work/test.sh" --timeout 300 \
+    --console-log "$GUEST_DIR/nvme-console.log" \
+    --nvme "$work/nvme.img:serial=$NVME_SERIAL" \
+    --qmp-on "$MARKER={\"execute\": \"qom-set\", \"arguments\": {\"path\": \"/machine/peripheral/nvme0\", \"property\": \"smart_critical_warning\", \"value\": $((WARNING))}}" \
+    >"$OUT" || rc=$?
+if [[ $rc -eq $SKIP ]]; then
+    echo "SKIP: qemu-system-x86_64 not usable"
+    exit "$SKIP"
+elif [[ $rc -ne 0 && $rc -ne 3 ]]; then
+    echo "FAIL: run-guest.sh exited $rc; guest output so far:" >&2
+    cat "$OUT" >&2
+    exit 1
+fi
+python3 "$HERE/nvme_checks.py" "$OUT" "$NVME_SERIAL" "$WARNING"

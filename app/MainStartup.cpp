@@ -23,6 +23,7 @@
 #include "app/UiScale.h"
 #include "disk/DiskRegistry.h"
 #include "disk/Enumeration.h"
+#include "disk/ProgramFolders.h"
 #include "disk/Settings.h"
 #include "disk/Startup.h"
 #include "platform/IniFile.h"
@@ -56,7 +57,7 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
 
     // 3. Settings, position.
     const std::string programDir = options.programDir.empty() ? platform::ProgramFolder() : options.programDir;
-    fSettingsPath = settings::SettingsPath(programDir);
+    fSettingsPath = folders::SettingsPath(programDir);
     settings::MainSection main;
     {
         platform::IniFile ini(fSettingsPath);

@@ -13,6 +13,10 @@
 int main(int argc, char** argv) {
     using namespace kv::app;
     TAppOptions options = ParseAppOptions(argc, argv);
+    // The program runs as root to reach the disks (pkexec starts it with a clean
+    // environment), and the report windows' web engine aborts as root with its sandbox on.
+    if (kv::IsLocalAdministrator() && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The report windows' web views share the GUI's graphics context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TKelvoraApplication app(argc, argv);

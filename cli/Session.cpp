@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "disk/ProgramFolders.h"
 #include "disk/Settings.h"
 #include "disk/Startup.h"
 #include "platform/Process.h"
@@ -53,7 +54,7 @@ bool Session::StartCore(const SessionOptions& options) {
 namespace {
 
 platform::IniFile SettingsOf(const SessionOptions& options) {
-    return platform::IniFile(options.settingsFile.empty() ? settings::SettingsPath(ProgramDir) : options.settingsFile);
+    return platform::IniFile(options.settingsFile.empty() ? folders::SettingsPath(ProgramDir) : options.settingsFile);
 }
 
 platform::ListOptions ListOptionsOf(const SessionOptions& options) {

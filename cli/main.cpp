@@ -35,7 +35,8 @@ void Usage(std::ostream& out) {
            "\n"
            "common options:\n"
            "  --sim FILE                simulated drives described in FILE instead of the machine's\n"
-           "  --settings FILE           settings file (default: res/main.ini beside the program)\n"
+           "  --settings FILE           settings file (default: main.ini in res/ beside the program,\n"
+           "                            else in ~/.config/kelvora)\n"
            "  --loop                    list loop devices too (for testing)\n"
            "  --verbose                 show start-up statuses\n";
 }

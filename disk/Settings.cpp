@@ -39,6 +39,4 @@ bool MainSection::UseDFPOn() const {
     return upper == "YES";
 }
 
-std::string SettingsPath(const std::string& programDir) { return programDir + "res/main.ini"; }
-
 }  // namespace kv::settings

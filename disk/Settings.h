@@ -1,4 +1,4 @@
-// Keys and defaults of the settings file "res/main.ini", section MAIN, and the
+// Keys and defaults of the settings file "main.ini" (where it is: ProgramFolders.h), section MAIN, and the
 // parsing rules for its numeric values.
 #pragma once
 
@@ -54,8 +54,5 @@ struct MainSection {
 
 // Decimal integer, or the fallback when the whole text is not one.
 int ParseInt(const std::string& text, int fallback);
-
-// Path of the settings file under a program folder.
-std::string SettingsPath(const std::string& programDir);
 
 }  // namespace kv::settings

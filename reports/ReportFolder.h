@@ -1,23 +1,21 @@
 // Where report files go: the res folder beside the program while it can be
-// written, otherwise the user's data folder (an installed program's folder is
-// read-only). The stylesheets are installed in res; a report written elsewhere
-// gets a copy of its stylesheet beside it, so the file still renders.
+// written, otherwise the user's data folder (an installed program's files
+// belong to its package). A report written outside the folder of the
+// stylesheets gets a copy of its stylesheet beside it, so the file still renders.
 #pragma once
 
 #include <string>
 
+#include "disk/ProgramFolders.h"
 #include "reports/ReportHead.h"
 #include "reports/ReportKinds.h"
 
 namespace kv::reports {
 
-// The installed files: programDir + "res/".
-std::string InstalledResFolder(const std::string& programDir);
+using folders::InstalledResFolder;
+using folders::UserDataFolder;
 
-// The user's own data folder for Kelvora, with a trailing separator.
-std::string UserDataFolder();
-
-// The installed res folder when a file can be created in it, else UserDataFolder()
+// The res folder beside the program when it may be written, else UserDataFolder()
 // (created when missing). Trailing separator.
 std::string ChooseReportFolder(const std::string& programDir);
 

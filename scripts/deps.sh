@@ -14,6 +14,8 @@ run_packages=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-webengine-dev libgl-dev libqt6opengl6-dev
   # the update checker: HTTPS through Qt Network's OpenSSL back end, Ed25519 signatures
   libssl-dev
+  # the menu icons, rendered from the program's picture
+  librsvg2-bin
 )
 test_packages=(
   libgtest-dev libgmock-dev util-linux python3
@@ -23,6 +25,8 @@ test_packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   # the real stack: a QEMU guest with emulated drives and reference tools
   qemu-system-x86 busybox-static smartmontools sg3-utils nvme-cli kmod cpio
+  # the desktop files' validators, the manual page and completion checks
+  desktop-file-utils appstream libxml2-utils groff-base bash-completion
 )
 
 case $mode in

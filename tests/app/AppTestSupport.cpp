@@ -15,6 +15,7 @@
 
 #include "app/TaskList.h"
 #include "app/UiScale.h"
+#include "disk/ProgramFolders.h"
 #include "disk/Settings.h"
 #include "disk/Startup.h"
 #include "platform/IniFile.h"
@@ -25,7 +26,7 @@ ProgramFolder::ProgramFolder() { QDir(fDir.path()).mkpath(QStringLiteral("res"))
 
 std::string ProgramFolder::dir() const { return fDir.path().toStdString() + "/"; }
 QString ProgramFolder::res() const { return fDir.path() + QStringLiteral("/res/"); }
-std::string ProgramFolder::settingsPath() const { return settings::SettingsPath(dir()); }
+std::string ProgramFolder::settingsPath() const { return folders::SettingsPath(dir()); }
 
 void ProgramFolder::WriteSettings(const std::string& text) const {
     std::ofstream(settingsPath(), std::ios::trunc) << text;

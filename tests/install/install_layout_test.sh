@@ -5,6 +5,7 @@
 #   install_layout_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root=$work/root
@@ -13,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
 # Every file that is installed, and nothing else.
-expected=$(sed 's/^ *//' <<'LIST' | sort
+sed 's/^ *//' >"$work/expected" <<'LIST'
 usr/bin/kelvora
 usr/bin/kelvora-cli
 usr/bin/kelvora-root
@@ -30,15 +31,13 @@ usr/share/icons/hicolor/32x32/apps/io.github.kelvora.Kelvora.png
 usr/share/icons/hicolor/48x48/apps/io.github.kelvora.Kelvora.png
 usr/share/icons/hicolor/64x64/apps/io.github.kelvora.Kelvora.png
 usr/share/icons/hicolor/scalable/apps/io.github.kelvora.Kelvora.svg
-usr/share/kelvora/IDEID.xslt
-usr/share/kelvora/SMART.xslt
-usr/share/kelvora/TEST.xslt
-usr/share/kelvora/flash.ini
 usr/share/man/man1/kelvora-cli.1
 usr/share/metainfo/io.github.kelvora.Kelvora.metainfo.xml
 usr/share/polkit-1/actions/io.github.kelvora.Kelvora.policy
 LIST
-)
+# The stylesheets and tables of res/, whichever there are.
+(cd "$source/res" && ls -- *.xslt *.ini) | sed 's|^|usr/share/kelvora/|' >>"$work/expected"
+expected=$(sort "$work/expected")
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [ "$expected" = "$actual" ] || fail "installed files differ from the list: $(diff <(echo "$expected") <(echo "$actual"))"
 

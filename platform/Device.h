@@ -118,6 +118,8 @@ public:
     virtual AtaReply ata(AtaPath path, AtaRequest& request) = 0;
     // NVMe admin commands; kErrorNotSupported where the device or the platform carries none.
     virtual NvmeAdminReply nvmeAdmin(const NvmeAdminRequest& request) = 0;
+    // Whether nvmeAdmin carries Device Self-test, so that a drive's self-test can be offered at all.
+    virtual bool nvmeCarriesSelfTest() const { return true; }
     // The namespace this device is (Linux: nvme0n1 is namespace 1); an error where the platform does not say.
     virtual uint32_t nvmeNamespace(uint32_t& nsid) = 0;
     virtual void rescanBus() = 0;

@@ -45,7 +45,8 @@ void TNVMeDisk::Identify() {
     fFirmware = fController.firmware;
     fSSD = true;
     fSMARTSupport = true;  // the health log is mandatory
-    fShortTestSupport = fExtTestSupport = fController.selfTest;
+    // Offered only where the platform can send it: Windows' storage query cannot.
+    fShortTestSupport = fExtTestSupport = fController.selfTest && fHandle->nvmeCarriesSelfTest();
 
     len = static_cast<uint32_t>(data.size());
     std::optional<nvme::TNamespaceIdentity> ns;

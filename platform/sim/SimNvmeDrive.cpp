@@ -44,10 +44,13 @@ class NvmeDrive final : public IResponder {
 public:
     explicit NvmeDrive(const SimDiskConfig& c) : config_(c) {
         selfTest_ = ConfigValue(c, "self_test", "yes") != "no";
+        selfTestCarried_ = ConfigValue(c, "admin_self_test", "yes") != "no";
         instant_ = ConfigValue(c, "selftest_instant", "no") == "yes";
         result_ = static_cast<uint8_t>(std::strtoul(ConfigValue(c, "selftest_result", "0").c_str(), nullptr, 16));
         results_.fill(0x0F);  // every entry unused
     }
+
+    bool nvmeCarriesSelfTest() const override { return selfTestCarried_; }
 
     ScsiReply scsi(SimMedia&, const ScsiRequest& request) override {
         if (request.cdb && request.cdbLength)
@@ -203,6 +206,7 @@ private:
 
     SimDiskConfig config_;
     bool selfTest_ = true;
+    bool selfTestCarried_ = true;  // the platform can send Device Self-test
     bool instant_ = false;  // a self-test ends as soon as it starts
     uint8_t result_ = 0;
     std::mutex mutex_;

@@ -142,6 +142,7 @@ public:
         return responder_->nvmeAdmin(*media_, request);
     }
     uint32_t nvmeNamespace(uint32_t& nsid) override { return responder_->nvmeNamespace(nsid); }
+    bool nvmeCarriesSelfTest() const override { return responder_->nvmeCarriesSelfTest(); }
     void rescanBus() override {}
 
 private:

@@ -26,6 +26,7 @@ public:
         return r;
     }
     virtual uint32_t nvmeNamespace(uint32_t&) { return kErrorNotSupported; }
+    virtual bool nvmeCarriesSelfTest() const { return true; }
 };
 
 // Personality for a kind; nullptr, with the reason in `why`, when the kind is

@@ -276,6 +276,8 @@ public:
         return reply;
     }
 
+    bool nvmeCarriesSelfTest() const override { return false; }
+
     uint32_t nvmeNamespace(uint32_t&) override { return kErrorNotSupported; }
 
     void rescanBus() override {

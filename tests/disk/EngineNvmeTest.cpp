@@ -164,6 +164,16 @@ TEST(EngineNvme, ControllerWithoutSelfTestRefusesIt) {
     EXPECT_EQ(d->LastResult().code, 0x4001u);  // invalid command opcode, do not retry
 }
 
+TEST(EngineNvme, NoSelfTestIsOfferedWhereThePlatformCannotSendIt) {
+    test::SimDiskSet set(Drive("admin_self_test = no\n"));
+    const DiskRef d = set.Disk("sim:d");
+    EXPECT_EQ(d->DiskType(), dt::NvmeAdmin);
+    EXPECT_FALSE(d->ShortTestSupport());
+    EXPECT_FALSE(d->ExtTestSupport());
+    test::SimDiskSet carried(Drive(""));
+    EXPECT_TRUE(carried.Disk("sim:d")->ShortTestSupport());
+}
+
 TEST(EngineNvme, DrivesWithoutNvmeCommandsKeepSectorAccessOnly) {
     const struct {
         const char* name;

@@ -41,6 +41,14 @@ protected:
     bool WaitReadings(size_t n) {
         return WaitFor([&] { return view_->What().hda.size() >= n; });
     }
+    // For drives that show both numbers: n readings shown whole (a delete in the
+    // middle of a reading ends it before its last number).
+    bool WaitWholeReadings(size_t n) {
+        return WaitFor([&] {
+            const auto shown = view_->What();
+            return shown.hda.size() >= n && shown.air.size() >= n && shown.tray.size() >= n + 1;
+        });
+    }
     bool DeleteAndWaitEnd() {
         manager_->DeleteTask(task_->Index());
         return WaitFor([&] { return task_->WorkThread()->Ended(); });
@@ -58,7 +66,7 @@ protected:
 
 TEST_F(MonitorTask, AtaDriveRunsUntilDeleted) {
     Start("bus = SCS\nkind = sat\nsectors = 64\nata_data = " + test::Blob("ST9100821AS--3.CME") + "\n");
-    ASSERT_TRUE(WaitReadings(2));
+    ASSERT_TRUE(WaitWholeReadings(2));
     ASSERT_TRUE(DeleteAndWaitEnd());
     const auto shown = view_->What();
     // Attributes 190 (34) and 194 (34), in that order.
@@ -79,7 +87,7 @@ TEST_F(MonitorTask, AtaDriveRunsUntilDeleted) {
 TEST_F(MonitorTask, ScsiTemperaturePage) {
     Start(kSas + "temperature = 40\n");
     ASSERT_EQ(disk_->DiskType(), dt::TrueScsi);
-    ASSERT_TRUE(WaitReadings(1));
+    ASSERT_TRUE(WaitWholeReadings(1));
     ASSERT_TRUE(DeleteAndWaitEnd());
     const auto shown = view_->What();
     EXPECT_EQ(shown.hda.at(0), "40");
@@ -95,7 +103,7 @@ TEST_F(MonitorTask, ScsiTemperaturePage) {
 
 TEST_F(MonitorTask, ScsiInformationalExceptionsPageWithoutATemperaturePage) {
     Start(kSas + "temperature_page = no\ntemperature = 42\ntrip_point = 60\n");
-    ASSERT_TRUE(WaitReadings(1));
+    ASSERT_TRUE(WaitWholeReadings(1));
     ASSERT_TRUE(DeleteAndWaitEnd());
     const auto shown = view_->What();
     EXPECT_EQ(shown.hda.at(0), "42");

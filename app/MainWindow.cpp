@@ -436,7 +436,6 @@ QWidget* TfmMain::MakeScsiPage() {
     for (const char* name : {"G-List", "P-List"}) {
         auto* b = new QPushButton(QLatin1String(name), group);
         b->setObjectName(QStringLiteral("bt") + QString(QLatin1String(name)).remove(QLatin1Char('-')));
-        connect(b, &QPushButton::clicked, this, [this] { NotAvailable(QStringLiteral("The defect list report")); });
         NotBuilt(b, QStringLiteral("The defect list report"));
         gv->addWidget(b);
     }
@@ -573,10 +572,6 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
     }
     if (!TaskManager().FindWorkerFactory(kCodeShortTest)) NotBuilt(fPopupTools->Button(2), QStringLiteral("The SMART self-test"));
     if (!TaskManager().FindWorkerFactory(kCodeMonitor)) NotBuilt(fPopupTools->Button(3), QStringLiteral("The temperature monitor"));
-}
-
-void TfmMain::NotAvailable(const QString& what) {
-    QMessageBox::information(this, windowTitle(), what + QStringLiteral(" is not available yet."));
 }
 
 void TfmMain::btSmartClick() {

@@ -163,7 +163,6 @@ private:
     void OpenTasks();
     bool TasksOpen() const;
     void sTasksContainerResize();
-    void NotAvailable(const QString& what);
     bool SurfaceTestRunning() const;
     void WriteCloseSettings();
     void ToggleUpdateSetting(QAction* item, const char* key);

@@ -70,6 +70,8 @@ std::optional<TNamespaceIdentity> ParseNamespaceIdentity(const uint8_t* d) {
     const uint8_t lbads = d[128 + 4 * n.formatIndex + 2];
     if (lbads < 9 || lbads > 16 || n.sectors == 0) return std::nullopt;
     n.sectorBytes = 1u << lbads;
+    // Byte offsets are signed 64-bit numbers: a namespace past them is no size the program can use.
+    if (n.sectors > uint64_t(INT64_MAX) / n.sectorBytes) return std::nullopt;
     return n;
 }
 

@@ -49,7 +49,8 @@ struct TNamespaceIdentity {
     uint32_t sectorBytes = 0;   // the LBA format in use
     uint8_t formatIndex = 0;
 };
-// nullopt when the LBA format in use gives no usable block size (or the namespace is empty).
+// nullopt when the LBA format in use gives no usable block size, the namespace is empty, or its
+// bytes pass what a signed 64-bit byte offset reaches.
 std::optional<TNamespaceIdentity> ParseNamespaceIdentity(const uint8_t* data);
 
 // A 128-bit little-endian counter of the health log.

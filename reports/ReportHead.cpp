@@ -34,7 +34,13 @@ TReportHead CommonHead(const IDisk& disk) {
 
 std::string CapacityText(int64_t sectors, int64_t sectorSize) {
     std::string text = std::to_string(sectors);
-    const int64_t gigabytes = sectors * sectorSize / 1000000000;
+    // A drive's figures can make the byte count pass 64 bits: whole gigabytes are
+    // taken from the billions of sectors and the rest apart. No drive has a sector
+    // of a gigabyte, which keeps both products in range.
+    constexpr uint64_t kGiga = 1000000000;
+    if (sectors <= 0 || sectorSize <= 0 || uint64_t(sectorSize) > kGiga) return text;
+    const uint64_t n = uint64_t(sectors), size = uint64_t(sectorSize);
+    const uint64_t gigabytes = n / kGiga * size + n % kGiga * size / kGiga;
     if (gigabytes > 0) text += " (" + std::to_string(gigabytes) + " GB)";
     return text;
 }

@@ -59,24 +59,30 @@ TEST(NvmeData, NamespaceLbaFormatInUse) {
         std::vector<uint8_t> lbads;  // of formats 0, 1, ...
         bool usable;
         uint32_t bytes;
+        uint64_t sectors = 0x7470C058;
     } cases[] = {
         {"512-byte format 0", 1, 0x00, {9, 12}, true, 512},
         {"4096-byte format 1", 1, 0x01, {9, 12}, true, 4096},
         {"metadata flag beside the index", 1, 0x11, {9, 12}, true, 4096},
         {"index beyond the formats", 0, 0x01, {9, 12}, false, 0},
         {"block size 0 (format not in use)", 1, 0x01, {9, 0}, false, 0},
+        {"empty namespace", 1, 0x00, {9, 12}, false, 0, 0},
+        // Byte offsets are signed 64-bit numbers: a larger namespace is no size at all.
+        {"largest size a byte offset reaches", 1, 0x01, {9, 12}, true, 4096, uint64_t(INT64_MAX) / 4096},
+        {"one block more than a byte offset reaches", 1, 0x01, {9, 12}, false, 0, uint64_t(INT64_MAX) / 4096 + 1},
+        {"size with the top bit set", 1, 0x00, {9, 12}, false, 0, uint64_t(1) << 63},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes b(kIdentifyBytes);
-        Put(b, 0, 0x7470C058, 8);
+        Put(b, 0, c.sectors, 8);
         b[25] = c.nlbaf;
         b[26] = c.flbas;
         for (size_t i = 0; i < c.lbads.size(); ++i) b[128 + 4 * i + 2] = c.lbads[i];
         const auto n = ParseNamespaceIdentity(b.data());
         ASSERT_EQ(n.has_value(), c.usable);
         if (!n) continue;
-        EXPECT_EQ(n->sectors, 0x7470C058u);
+        EXPECT_EQ(n->sectors, c.sectors);
         EXPECT_EQ(n->sectorBytes, c.bytes);
     }
 }

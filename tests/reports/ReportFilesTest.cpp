@@ -35,6 +35,11 @@ TEST(ReportHead, CapacityText) {
         {1953125 * 2, 512, "3906250 (2 GB)"},
         {244190646, 4096, "244190646 (1000 GB)"},
         {0, 512, "0"},
+        {-1, 512, "-1"},
+        // Figures whose byte count does not fit in 64 bits (an NVMe namespace size is the drive's word).
+        {INT64_MAX, 512, "9223372036854775807 (4722366482869 GB)"},
+        {INT64_MAX, 65536, "9223372036854775807 (604462909807314 GB)"},
+        {int64_t(1) << 55, 512, "36028797018963968 (18446744073 GB)"},
     };
     for (const auto& c : cases) EXPECT_EQ(CapacityText(c.sectors, c.sectorSize), c.text) << c.sectors;
 }

@@ -3,9 +3,30 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "platform/FileText.h"
+
 namespace kv::platform {
+
+namespace {
+
+// A section header ends with its line. The parser would read a header whose
+// "]" is missing on into the lines below, taking their keys into the name;
+// such a header is taken as closed at its line's end, as it was meant.
+std::string CloseSectionHeaders(std::string text) {
+    // Lines end at a carriage return or a line feed, as the parser reads them.
+    for (size_t line = 0; line < text.size();) {
+        size_t end = std::min(text.find_first_of("\r\n", line), text.size());
+        const size_t first = text.find_first_not_of(" \t", line);
+        if (first < end && text[first] == '[' && text.find(']', first) >= end) text.insert(end++, 1, ']');
+        line = end + 1;
+    }
+    return text;
+}
+
+}  // namespace
 
 struct IniFile::Impl {
     CSimpleIniA ini{/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false};
@@ -13,7 +34,8 @@ struct IniFile::Impl {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
     // A missing or unreadable file behaves as an empty one.
-    loaded_ = impl_->ini.LoadFile(path_.c_str()) >= 0;
+    const auto text = ReadWholeFile(path_);
+    loaded_ = text && impl_->ini.LoadData(CloseSectionHeaders(*text)) >= 0;
     if (!loaded_) impl_->ini.Reset();
 }
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "platform/FileText.h"
 
 namespace kv::platform::sim {
 
@@ -68,9 +68,9 @@ void FixChecksum(SimAtaDrive::Sector& s) {
 // Sections of a captured drive: 4-byte tag, 4-byte big-endian length, data.
 bool LoadCapture(const std::string& path, SimAtaDrive::Sector& id, SimAtaDrive::Sector& data,
                  SimAtaDrive::Sector& thresholds) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto file = ReadWholeFile(path);
+    if (!file) return false;
+    const std::vector<uint8_t> bytes(file->begin(), file->end());
     bool haveId = false;
     for (size_t at = 0; at + 8 <= bytes.size();) {
         const std::string tag(bytes.begin() + long(at), bytes.begin() + long(at + 4));

@@ -1,11 +1,11 @@
 #include "platform/sim/SimConfig.h"
 
+#include "platform/FileText.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -47,8 +47,8 @@ std::string Lower(std::string s) {
 // Why the file is no description of drives: a line that is neither blank, a
 // comment, a [section] nor key = value, or a section named twice (the INI
 // reader would merge the two into one drive). Empty when it is one.
-std::string IniShapeError(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+std::string IniShapeError(const std::string& text) {
+    std::istringstream in(text);
     std::string line;
     std::set<std::string> sections;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -103,7 +103,12 @@ std::optional<std::vector<LbaRange>> ParseRanges(const std::string& text, bool w
 
 SimFile LoadSimFile(const std::string& path) {
     SimFile file;
-    if (const std::string shape = IniShapeError(path); !shape.empty()) {
+    const auto text = ReadWholeFile(path);
+    if (!text) {
+        file.error = "cannot read the simulated drives file " + path;
+        return file;
+    }
+    if (const std::string shape = IniShapeError(*text); !shape.empty()) {
         file.error = path + " is not a simulated drives file: " + shape;
         return file;
     }

@@ -53,6 +53,27 @@ TEST(IniFile, WritesReplaceInPlaceAndKeepOtherContentAndOrder) {
     EXPECT_EQ(text.find("MLEFT"), std::string::npos);
 }
 
+// A section header ends with its line, even when its "]" is missing; a folder is no file.
+TEST(IniFile, MalformedHeadersAndFoldersDoNotSwallowSettings) {
+    TempDir dir;
+    const std::string path = dir.Write("main.ini", "[MAIN\r\nmLeft=5\n[usb]\nType=USB\r  [Disk1 \nDeviceID=x\n");
+    {
+        IniFile ini(path);
+        EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"MAIN", "usb", "Disk1"}));
+        EXPECT_EQ(ini.ReadString("MAIN", "mLeft", "-1"), "5");
+        EXPECT_EQ(ini.ReadString("usb", "Type", ""), "USB");
+        EXPECT_EQ(ini.ReadString("Disk1", "DeviceID", ""), "x");
+        ASSERT_TRUE(ini.WriteString("MAIN", "mTop", "7"));
+    }
+    IniFile reread(path);
+    EXPECT_EQ(reread.ReadString("MAIN", "mLeft", "-1"), "5");
+    EXPECT_EQ(reread.ReadString("usb", "Type", ""), "USB");
+
+    IniFile folder(dir.path().string());
+    EXPECT_FALSE(folder.loaded());
+    EXPECT_TRUE(folder.SectionNames().empty());
+}
+
 TEST(IniFile, UnwritableLocationReportsFailure) {
     TempDir dir;
     dir.Write("blocker", "a file where a folder should be");

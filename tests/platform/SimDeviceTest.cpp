@@ -45,6 +45,7 @@ TEST(SimFile, UnusableDescriptionsSayWhy) {
     };
     const Case cases[] = {
         {"unreadable ata_data", "[d]\nkind=ata\nsectors=8\nata_data=absent.bin\n", "cannot read drive data"},
+        {"ata_data names a folder", "[d]\nkind=ata\nsectors=8\nata_data=.\n", "cannot read drive data"},
         {"bad identify_words", "[d]\nkind=ata\nsectors=8\nidentify_words=300:1\n", "bad identify_words item '300:1'"},
         {"bad ata_fail", "[d]\nkind=sat\nsectors=8\nata_fail=XYZ\n", "bad ata_fail item 'XYZ'"},
         {"unknown kind", "[d]\nsectors=8\nkind=teapot\n", "unknown kind 'teapot'"},
@@ -64,6 +65,11 @@ TEST(SimFile, UnusableDescriptionsSayWhy) {
         EXPECT_NE(p.error().find(c.reason), std::string::npos) << p.error();
         EXPECT_EQ(p.diskCount(), 0u);
     }
+    // A folder given as the description file.
+    const std::string folder = dir / "folder.ini";
+    std::filesystem::create_directory(folder);
+    SimProvider p(folder);
+    EXPECT_NE(p.error().find("cannot read the simulated drives file"), std::string::npos) << p.error();
 }
 
 // A flag says no as clearly as yes.

@@ -27,6 +27,9 @@ test_packages=(
   qemu-system-x86 busybox-static smartmontools sg3-utils nvme-cli kmod cpio
   # the desktop files' validators, the manual page and completion checks
   desktop-file-utils appstream libxml2-utils groff-base bash-completion
+  # the fuzz harnesses: clang with its fuzzer and sanitizer libraries, and the
+  # symbolizer that names the lines in their reports
+  clang libclang-rt-14-dev llvm
 )
 
 case $mode in

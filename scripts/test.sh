@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: unit and engine tests,
 # loop-device and GUI tests, the QEMU real-stack test, and the Windows cross
-# build with its Wine smoke run. With CI=true a test that did not run fails.
+# build with its Wine smoke run, and a short run of every fuzz harness. With
+# CI=true a test that did not run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 bash scripts/build.sh -DKELVORA_BUILD_TESTS=ON -DKELVORA_BUILD_BENCHMARKS=ON
 bash scripts/windows-build.sh --tests
 QT_QPA_PLATFORM=offscreen bash scripts/ctest.sh build --output-on-failure --no-tests=error --timeout 1200
+# Every parser of outside bytes for a few seconds each (scripts/fuzz.sh runs them for longer).
+bash scripts/fuzz.sh 10

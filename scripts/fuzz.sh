@@ -14,8 +14,10 @@ seconds=${1:-60}
 shift || true
 build=${KELVORA_FUZZ_BUILD:-build-fuzz}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_FUZZ=ON \
-  -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCHMARKS=OFF -DKELVORA_BUILD_DESKTOP=OFF >/dev/null
+# -O1: quicker to build than -O2 and as good for finding faults.
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DKELVORA_FUZZ=ON \
+  -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCHMARKS=OFF -DKELVORA_BUILD_DESKTOP=ON >/dev/null
 ninja -C "$build" -j "$(nproc)" kv_fuzzers
 
 harnesses=("$@")

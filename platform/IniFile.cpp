@@ -16,8 +16,9 @@ namespace {
 // "]" is missing on into the lines below, taking their keys into the name;
 // such a header is taken as closed at its line's end, as it was meant.
 std::string CloseSectionHeaders(std::string text) {
-    // Lines end at a carriage return or a line feed, as the parser reads them.
-    for (size_t line = 0; line < text.size();) {
+    // Lines end at a carriage return or a line feed, as the parser reads them;
+    // the first begins after a UTF-8 byte order mark.
+    for (size_t line = text.starts_with("\xEF\xBB\xBF") ? 3 : 0; line < text.size();) {
         size_t end = std::min(text.find_first_of("\r\n", line), text.size());
         const size_t first = text.find_first_not_of(" \t", line);
         if (first < end && text[first] == '[' && text.find(']', first) >= end) text.insert(end++, 1, ']');

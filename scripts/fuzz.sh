@@ -53,6 +53,11 @@ done
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p "$build/findings"
+# The files the harnesses write for the file readers go to memory where it can
+# be had: several times more inputs a second than on a disk.
+scratch=$(mktemp -d -p "$([ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 failed=()
 for h in "${harnesses[@]}"; do
   corpus=$build/corpus/$h

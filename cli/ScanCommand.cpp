@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
@@ -34,6 +35,11 @@ std::atomic<bool> gInterrupted{false};
 extern "C" void OnInterrupt(int) {
     if (gInterrupted.exchange(true)) std::_Exit(128 + SIGINT);
 }
+
+// How long a stop waits for the drive to answer the command it holds. A drive
+// that has stopped answering keeps it until the system's own time-out and
+// resets give up, which can take minutes; the test ends without it.
+constexpr auto kStopWait = std::chrono::milliseconds(1500);
 
 std::mutex gOut;  // the progress line and the log lines share the terminal
 
@@ -177,19 +183,33 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
     }
 
     // The report file takes every log line as the test runs; opened first, so a
-    // path that cannot be written stops the scan before it starts.
+    // path that cannot be written stops the scan before it starts. Closed once:
+    // lines of a worker still held by the drive after that are dropped.
     reports::TTestReportStream reportStream;
     if (!report.empty() && !reportStream.Open(report, reports::MakeTestReportHead(*disk))) {
         std::cerr << "scan: cannot write " << report << "\n";
         return 1;
     }
+    std::mutex reportMutex;
+    bool reportClosed = report.empty();
+    const auto addReportLine = [&](const std::string& line) {
+        std::lock_guard lock(reportMutex);
+        if (!reportClosed) reportStream.AddLine(line);
+    };
+    const auto closeReport = [&](const std::string& lastLine) {
+        std::lock_guard lock(reportMutex);
+        if (reportClosed) return true;
+        reportClosed = true;
+        if (!lastLine.empty()) reportStream.AddLine(lastLine);
+        return reportStream.Close();
+    };
 
     // The manager holds only the disk under test: a pass of the scheduler is one turn.
     TTaskManager manager;
     std::shared_ptr<TerminalView> view;
     manager.SetSurfaceViewFactory([&](TTestTaskItem&) {
         view = std::make_shared<TerminalView>();
-        if (!report.empty()) view->SetLogSink([&](const std::string& line) { reportStream.AddLine(line); });
+        if (!report.empty()) view->SetLogSink(addReportLine);
         return view;
     });
     THeadlessTaskList list;
@@ -205,12 +225,39 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
 
     const auto previous = std::signal(SIGINT, OnInterrupt);
     const auto began = std::chrono::steady_clock::now();
-    bool stopSent = false;
+    std::optional<std::chrono::steady_clock::time_point> stopSent;
     // The worker's end wakes the wait; the progress line is redrawn in between.
     while (!task->WorkThread()->WaitEnded(std::chrono::milliseconds(200))) {
+        const auto now = std::chrono::steady_clock::now();
         if (gInterrupted && !stopSent) {
             view->PressStop();  // the stop button: the worker ends between blocks
-            stopSent = true;
+            stopSent = now;
+        }
+        if (stopSent && now - *stopSent > kStopWait) {
+            TUpdParams u = view->LastUpdate();
+            // Bad blocks reach the task list at once, the counters only at the next window update.
+            u.tBad = std::max<int64_t>(u.tBad, std::atoll(list.Rows()[0].sub[kSubBads].c_str()));
+            const std::string line = "Stopped at " + std::to_string(static_cast<int>(u.lCntPercnt)) +
+                                     "%: the drive has not answered its command for " +
+                                     std::to_string(static_cast<int>(
+                                         std::chrono::duration<double>(now - *stopSent).count())) +
+                                     " s; the test ends without it";
+            ShowProgress(u, 0, kTextStopped, true);
+            std::cout << "\n\n" << line << "\n";
+            const int64_t counts[] = {u.lT5, u.lT10, u.lT20, u.lT50, u.lT150, u.lT500, u.lT1000, u.tBad};
+            for (size_t k = 0; k < std::size(kBlockKinds); ++k)
+                std::cout << "  " << kBlockKinds[k].label << " " << counts[k] << "\n";
+            if (!report.empty()) {
+                if (!closeReport(line)) {
+                    std::cerr << "scan: cannot write " << report << "\n";
+                    std::cout.flush();
+                    std::_Exit(1);
+                }
+                std::cout << "Report written to " << report << "\n";
+            }
+            std::cout.flush();
+            // Not returning: the worker, held in the system by its command, could not be joined.
+            std::_Exit(u.tBad > 0 ? 6 : 5);
         }
         ShowProgress(view->LastUpdate(), UpdateSpeed(view->LastUpdate(), disk->SectorSize()),
                      list.Rows()[0].sub[kSubStatus]);
@@ -237,7 +284,7 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
                   << " s in commands)\n";
     const uint64_t logLines = view->LogLineCount();
     if (!report.empty()) {
-        if (!reportStream.Close()) {
+        if (!closeReport("")) {
             // The test ran, but what the user asked to keep of it is lost: a script must see that.
             std::cerr << "scan: cannot write " << report << "\n";
             return 1;

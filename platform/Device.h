@@ -153,6 +153,9 @@ extern const uint32_t kErrorNotSupported;  // the call cannot be carried on this
 extern const uint32_t kErrorIo;            // a device reported a media or I/O failure
 extern const uint32_t kErrorInvalid;       // bad argument (unaligned, out of range)
 extern const uint32_t kErrorNotFound;      // no such device
+extern const uint32_t kErrorGone;          // the device has left the system (unplugged, deleted)
+// Whether an I/O error says the device is no longer there, rather than that a sector failed.
+bool IsDeviceGone(uint32_t code);
 
 // A device that failed to open: every call answers with the open error.
 std::unique_ptr<IDevice> MakeUnopenedDevice(uint32_t error);

@@ -100,6 +100,10 @@ std::string SlowBlockLine(int64_t startLBA, int64_t ms) {
 
 std::string BadBlockLine(int64_t startLBA) { return "Bad block found, start LBA : " + std::to_string(startLBA); }
 
+std::string DiskGoneLine(int64_t startLBA, const std::string& error) {
+    return "Disk gone at LBA " + std::to_string(startLBA) + " (" + error + "): the test ends";
+}
+
 std::string StoppedLine(int percent, int64_t blocksDone, int64_t blocks) {
     return "Stopped at " + std::to_string(percent) + "%: " + std::to_string(blocksDone) + " of " +
            std::to_string(blocks) + " blocks tested";

@@ -63,5 +63,7 @@ std::string SlowBlockLine(int64_t startLBA, int64_t ms);  // "Block start at N t
 std::string BadBlockLine(int64_t startLBA);               // "Bad block found, start LBA : N"
 // The last line of a run that did not cover its range: how far it got.
 std::string StoppedLine(int percent, int64_t blocksDone, int64_t blocks);  // "Stopped at P%: D of N blocks tested"
+// The line of a run that ended because the disk left the system.
+std::string DiskGoneLine(int64_t startLBA, const std::string& error);  // "Disk gone at LBA N (error): the test ends"
 
 }  // namespace kv

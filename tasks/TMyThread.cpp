@@ -44,6 +44,9 @@ struct TMyThread::Run {
     long double Percent = 0, CountPercent = 0;
     int64_t X = 0, OldX = 0, PerX = 1, Y = 0;
     int64_t mks = 0;
+    uint32_t result = kResultOk;  // of the last command
+    uint64_t lengthAtStart = 0;   // the device's length in bytes when the test began; 0 when it tells none
+    bool looped = false;          // the block loop began
     int64_t speedAcc = 0, updAcc = 0;
     int32_t fCriticalTime = 51;
     bool UpdateSpeed = true;
@@ -110,7 +113,22 @@ bool TMyThread::ProcessBlock(Run& r, int64_t startLBA, int64_t sectors) {
     const uint64_t t1 = fClock->Ticks();
     r.mks = static_cast<int64_t>((t1 - t0) / fClock->TicksPerMicrosecond());
     if (r.mks == 0) r.mks = 1;
+    r.result = rc;
     return rc == kResultOk;
+}
+
+bool TMyThread::DiskGone(Run& r) {
+    if (platform::IsDeviceGone(r.result)) return true;
+    // A removed disk may still answer plain I/O errors; its device then has no length any more.
+    const auto device = r.disk->DevHandle();
+    if (r.lengthAtStart == 0 || !device) return false;
+    uint64_t bytes = 0;
+    return device->lengthBytes(bytes) != 0 || bytes == 0;
+}
+
+void TMyThread::EndAsGone(Run& r, int64_t blockStart) {
+    fResult.error = DiskGoneLine(blockStart, platform::ErrorText(r.result));
+    AddLogLine(fResult.error);
 }
 
 void TMyThread::SyncParams(Run& r) {
@@ -255,6 +273,8 @@ void TMyThread::Execute() {
     platform::SetThreadPriority(platform::ThreadPriority::TimeCritical);
     r.raised = true;
 
+    if (const auto device = r.disk->DevHandle(); !device || device->lengthBytes(r.lengthAtStart) != 0)
+        r.lengthAtStart = 0;
     if (r.mode == TSurfaceMode::smButterfly) r.butterfly.emplace(r.L.StartLBA, r.L.EndLBA, r.L.SecNum);
 
     // The progress only grows, so its integer part changes exactly when it reaches
@@ -285,6 +305,7 @@ void TMyThread::Execute() {
     };
 
     const uint64_t loopStart = fClock->Ticks();
+    r.looped = true;
     r.i = 1;
     while (!Terminated()) {
         if (!HonourButtons(r)) break;
@@ -298,6 +319,11 @@ void TMyThread::Execute() {
         r.speedAcc += r.mks;
         r.updAcc += r.mks;
         if (!ok && Terminated()) break;  // the failure came from the stop
+        // Blocks of a disk that has left are not bad, only out of reach: the test ends.
+        if (!ok && DiskGone(r)) {
+            EndAsGone(r, blockStart);
+            break;
+        }
         if (ok) {
             r.CLBA = r.i * r.L.SecNum;
             r.CurLBA = r.butterfly ? r.butterfly->Peek() : r.L.StartLBA + r.i * r.L.SecNum;
@@ -332,6 +358,10 @@ void TMyThread::Execute() {
             fResult.commandMicros += r.mks;
             fResult.lbasDone += r.L.TruncLBA;
             if (!partOk && Terminated()) break;
+            if (!partOk && DiskGone(r)) {
+                EndAsGone(r, partStart);
+                break;
+            }
             if (partOk) {
                 r.updAcc += r.mks;
                 r.CLBA = r.L.LBA * r.L.SecNum;
@@ -361,7 +391,7 @@ void TMyThread::EndSequence(Run& r) {
         platform::SetProcessPriority(r.savedProcess);
     }
     const bool failed = !fResult.error.empty();
-    if (!fResult.completed && !failed && !(Terminated() && fOwner.TaskStatus() == tksDeleted))
+    if (!fResult.completed && (r.looped || !failed) && !(Terminated() && fOwner.TaskStatus() == tksDeleted))
         r.view->AddLogLine(StoppedLine(static_cast<int>(r.CountPercent), fResult.blocksDone,
                                        fOwner.BlockMap()->Capacity()));
     ReportStatus("", "", "", StatusTimeNow(), kTextCloseDisk, kStatusDisk, r.Bad);

@@ -33,7 +33,7 @@ struct TSurfaceResult {
     int64_t loopMicros = 0;     // wall time of the block loop, first command to last
     bool completed = false;   // reached "100%"
     bool stopped = false;     // stop button or stop request
-    std::string error;        // the test could not start (erase refused)
+    std::string error;        // the test could not start (erase refused) or go on (disk gone)
 };
 
 class TMyThread final : public TTaskThread {
@@ -61,6 +61,9 @@ private:
     void SyncGraphPoint(Run& r);
     void AddLogLine(const std::string& text);
     void WriteKind(char kind);
+    // After a failed command: whether the disk has left the system.
+    bool DiskGone(Run& r);
+    void EndAsGone(Run& r, int64_t blockStart);
     // Between blocks: false when the loop must end (stop button, stop request).
     bool HonourButtons(Run& r);
     void EndSequence(Run& r);

@@ -33,6 +33,11 @@ const uint32_t kErrorNotSupported = EOPNOTSUPP;
 const uint32_t kErrorIo = EIO;
 const uint32_t kErrorInvalid = EINVAL;
 const uint32_t kErrorNotFound = ENOENT;
+const uint32_t kErrorGone = ENODEV;
+
+// The block layer answers ENODEV for a disk taken offline or deleted, ENXIO for
+// one whose device has no driver behind it any more.
+bool IsDeviceGone(uint32_t code) { return code == ENODEV || code == ENXIO; }
 
 std::string ErrorText(uint32_t code) { return std::strerror(static_cast<int>(code)); }
 

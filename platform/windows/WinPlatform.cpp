@@ -23,6 +23,11 @@ const uint32_t kErrorNotSupported = ERROR_NOT_SUPPORTED;
 const uint32_t kErrorIo = ERROR_IO_DEVICE;
 const uint32_t kErrorInvalid = ERROR_INVALID_PARAMETER;
 const uint32_t kErrorNotFound = ERROR_FILE_NOT_FOUND;
+const uint32_t kErrorGone = ERROR_DEVICE_NOT_CONNECTED;
+
+bool IsDeviceGone(uint32_t code) {
+    return code == ERROR_DEVICE_NOT_CONNECTED || code == ERROR_NO_SUCH_DEVICE || code == ERROR_DEV_NOT_EXIST;
+}
 
 std::string ErrorText(uint32_t code) {
     wchar_t* text = nullptr;

@@ -172,6 +172,51 @@ TEST(ScanOnDevices, SecondInterruptEndsTheProgramAtOnce) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
 }
+
+// A drive that holds its command (here for a minute) does not hold the stop:
+// the program ends without the command, says so, and the report keeps what
+// was measured, closed as a whole document.
+TEST(ScanOnDevices, StopWhileTheDriveHoldsItsCommandEndsWithTheReport) {
+    test::TempDir dir;
+    const std::string sim = dir.Write("slow.ini", "[d]\npath=sim:d\nsectors=4096\nbad=0-255\nslow=256-4095:60000000\n");
+    const std::string settings = dir.Write("main.ini", "");
+    const std::string report = dir / "TEST.xml";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        const std::string cli = std::string(KELVORA_BINARY_DIR) + "/cli/kelvora-cli";
+        execl(cli.c_str(), cli.c_str(), "scan", "sim:d", "--mode", "read", "--report", report.c_str(), "--sim",
+              sim.c_str(), "--settings", settings.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    // The first block is bad at once; the second one's command is then outstanding.
+    std::string seen;
+    char buf[256];
+    while (seen.find("Bad block found, start LBA : 0") == std::string::npos) {
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<size_t>(n));
+    }
+    ASSERT_NE(seen.find("Bad block found, start LBA : 0"), std::string::npos) << seen;
+    kill(child, SIGINT);
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) seen.append(buf, static_cast<size_t>(n));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(out[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 6) << seen;  // stopped, with a bad block
+    EXPECT_NE(seen.find("%: the drive has not answered its command for "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Bads 1"), std::string::npos) << seen;
+    const std::string xml = test::ReadFile(report);
+    EXPECT_NE(xml.find("Bad block found, start LBA : 0"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("the test ends without it"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("</KelvoraReport>"), std::string::npos) << xml;
+}
 #endif
 
 }  // namespace

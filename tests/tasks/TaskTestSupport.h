@@ -73,6 +73,7 @@ public:
 
     uint32_t ReadDisk(void* b, int64_t& pos, uint32_t len, uint32_t& ret) override {
         Record('R', pos, len);
+        if (const uint32_t rc = failWith ? failWith(pos) : 0) return rc;
         return TCommonDisk::ReadDisk(b, pos, len, ret);
     }
     uint32_t VerifyDisk(const TVerifyBlock& vb) override {
@@ -91,6 +92,8 @@ public:
     std::function<int64_t(int64_t offset)> durationOf = [](int64_t) { return 100; };
     // Called before each command (pause and stop tests press buttons here).
     std::function<void(size_t commandNumber)> beforeCommand;
+    // A result other than 0 answers a read at this offset instead of the device.
+    std::function<uint32_t(int64_t offset)> failWith;
 
 private:
     void Record(char op, int64_t offset, uint32_t length) {

@@ -12,9 +12,10 @@
 # Exit status: 0 pass, 1 fail, 77 skip (no qemu-system-x86_64 or no kernel package).
 set -euo pipefail
 
-readonly SKIP=77
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 readonly HERE
+# shellcheck source=guest-runner.sh
+source "$HERE/guest-runner.sh"
 readonly SATA_MODEL="KELVORA SATA TEST"
 readonly USB_SERIAL="KVUSB00001"
 
@@ -35,15 +36,7 @@ VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.tx
 
 GUEST_DIR=$BUILD_DIR/qemu-command-line
 mkdir -p "$GUEST_DIR"
-rc=0
-"$HERE/build-initramfs.sh" "$GUEST_DIR/base" "$CLI" || rc=$?
-if [[ $rc -eq $SKIP ]]; then
-    echo "SKIP: guest kernel or tools unavailable"
-    exit "$SKIP"
-elif [[ $rc -ne 0 ]]; then
-    echo "FAIL: build-initramfs.sh exited $rc" >&2
-    exit 1
-fi
+build_guest "$GUEST_DIR/base" "$CLI"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-command-line.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -85,19 +78,10 @@ $(cat "$HERE/guest-command-line.sh")
 GUEST
 
 OUT=$GUEST_DIR/last-output.txt
-rc=0
-"$HERE/run-guest.sh" --kernel-dir "$work/kernel" --script "$work/test.sh" --timeout 900 \
+boot_guest "$OUT" --kernel-dir "$work/kernel" --script "$work/test.sh" --timeout 900 \
     --console-log "$GUEST_DIR/last-console.log" \
     --ahci "$work/sata.img:model=$SATA_MODEL,serial=KVSATA0001" \
-    --usb "$work/usb.img:serial=$USB_SERIAL" >"$OUT" || rc=$?
-if [[ $rc -eq $SKIP ]]; then
-    echo "SKIP: qemu-system-x86_64 not usable"
-    exit "$SKIP"
-elif [[ $rc -ne 0 && $rc -ne 3 ]]; then
-    echo "FAIL: run-guest.sh exited $rc; guest output so far:" >&2
-    cat "$OUT" >&2
-    exit 1
-fi
+    --usb "$work/usb.img:serial=$USB_SERIAL"
 cat "$OUT"
 
 failed=0

@@ -9,9 +9,10 @@
 # Exit status: 0 pass, 1 fail, 77 skip (no qemu-system-x86_64 or no kernel package).
 set -euo pipefail
 
-readonly SKIP=77
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 readonly HERE
+# shellcheck source=guest-runner.sh
+source "$HERE/guest-runner.sh"
 readonly NVME_SERIAL="KVNVME0001"
 readonly IMAGE_BYTES=$((64 * 1024 * 1024))
 readonly SCAN_COUNT=8192
@@ -30,15 +31,7 @@ CLI=${KELVORA_CLI_STATIC:-$BUILD_DIR/kelvora-cli-static}
 
 GUEST_DIR=$BUILD_DIR/qemu-guest
 mkdir -p "$GUEST_DIR"
-rc=0
-"$HERE/build-initramfs.sh" "$GUEST_DIR" "$CLI" || rc=$?
-if [[ $rc -eq $SKIP ]]; then
-    echo "SKIP: guest kernel or tools unavailable"
-    exit "$SKIP"
-elif [[ $rc -ne 0 ]]; then
-    echo "FAIL: build-initramfs.sh exited $rc" >&2
-    exit 1
-fi
+build_guest "$GUEST_DIR" "$CLI"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-nvme.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -51,18 +44,8 @@ truncate -s "$IMAGE_BYTES" "$work/nvme.img"
 } >"$work/test.sh"
 
 OUT=$GUEST_DIR/nvme-output.txt
-rc=0
-"$HERE/run-guest.sh" --kernel-dir "$GUEST_DIR" --script "$work/test.sh" --timeout 300 \
+boot_guest "$OUT" --kernel-dir "$GUEST_DIR" --script "$work/test.sh" --timeout 300 \
     --console-log "$GUEST_DIR/nvme-console.log" \
     --nvme "$work/nvme.img:serial=$NVME_SERIAL" \
-    --qmp-on "$MARKER={\"execute\": \"qom-set\", \"arguments\": {\"path\": \"/machine/peripheral/nvme0\", \"property\": \"smart_critical_warning\", \"value\": $((WARNING))}}" \
-    >"$OUT" || rc=$?
-if [[ $rc -eq $SKIP ]]; then
-    echo "SKIP: qemu-system-x86_64 not usable"
-    exit "$SKIP"
-elif [[ $rc -ne 0 && $rc -ne 3 ]]; then
-    echo "FAIL: run-guest.sh exited $rc; guest output so far:" >&2
-    cat "$OUT" >&2
-    exit 1
-fi
+    --qmp-on "$MARKER={\"execute\": \"qom-set\", \"arguments\": {\"path\": \"/machine/peripheral/nvme0\", \"property\": \"smart_critical_warning\", \"value\": $((WARNING))}}"
 python3 "$HERE/nvme_checks.py" "$OUT" "$NVME_SERIAL" "$WARNING"

@@ -11,9 +11,10 @@
 # package).
 set -euo pipefail
 
-readonly SKIP=77
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 readonly HERE
+# shellcheck source=guest-runner.sh
+source "$HERE/guest-runner.sh"
 
 # Drives attached to the guest.
 readonly SATA_MODEL="KELVORA SATA TEST"
@@ -56,15 +57,7 @@ GUEST_DIR=$BUILD_DIR/qemu-guest
 mkdir -p "$GUEST_DIR"
 t0=$(date +%s)
 
-rc=0
-"$HERE/build-initramfs.sh" "$GUEST_DIR" "$CLI" || rc=$?
-if [[ $rc -eq $SKIP ]]; then
-    echo "SKIP: guest kernel or tools unavailable"
-    exit "$SKIP"
-elif [[ $rc -ne 0 ]]; then
-    echo "FAIL: build-initramfs.sh exited $rc" >&2
-    exit 1
-fi
+build_guest "$GUEST_DIR" "$CLI"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-real-stack.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -89,24 +82,14 @@ make_image "$work/fourk.img" "KVTEXT-FOURK-$GOOD_SECTOR"
 } >"$work/test.sh"
 
 OUT=$GUEST_DIR/last-output.txt
-rc=0
-"$HERE/run-guest.sh" --kernel-dir "$GUEST_DIR" --script "$work/test.sh" --timeout 240 \
+boot_guest "$OUT" --kernel-dir "$GUEST_DIR" --script "$work/test.sh" --timeout 240 \
     --console-log "$GUEST_DIR/last-console.log" \
     --ahci "$work/sata.img:model=$SATA_MODEL,serial=$SATA_SERIAL" \
     --scsi "$work/scsi.img:vendor=$SCSI_VENDOR,product=$SCSI_PRODUCT,serial=$SCSI_SERIAL,ver=$SCSI_VER" \
     --usb "$work/usb.img:serial=$USB_SERIAL" \
     --scsi-4k "$work/fourk.img" --usb-empty \
     --blkdebug-sectors "ahci=$BAD_EIO:5" \
-    --blkdebug-sectors "scsi=$BAD_EIO:5,$BAD_ENODATA:61" \
-    >"$OUT" || rc=$?
-if [[ $rc -eq $SKIP ]]; then
-    echo "SKIP: qemu-system-x86_64 not usable"
-    exit "$SKIP"
-elif [[ $rc -ne 0 && $rc -ne 3 ]]; then
-    echo "FAIL: run-guest.sh exited $rc; guest output so far:" >&2
-    cat "$OUT" >&2
-    exit 1
-fi
+    --blkdebug-sectors "scsi=$BAD_EIO:5,$BAD_ENODATA:61"
 
 # ------------------------------------------------------------- helpers ----
 

@@ -19,12 +19,18 @@
 #   --nvme IMG[:serial=S]  NVMe controller (nvme) with the image as its namespace
 #   --qmp-on MARKER=JSON   when the guest's output shows a line MARKER, send
 #                          the QMP command JSON to QEMU (e.g. a qom-set that
-#                          changes a device at run time)
+#                          changes a device at run time, a device_del that
+#                          pulls a disk out); may be given several times
 #   --blkdebug-sectors TARGET=LIST
 #                          failing reads on the ahci or scsi disk; LIST is
 #                          SECTOR[:ERRNO][,SECTOR[:ERRNO]...] in 512-byte
 #                          sectors, ERRNO 5 (EIO, default) or 61 (ENODATA).
 #                          May be given once per target.
+#   --blkdebug-writes TARGET=LIST
+#                          failing writes, as --blkdebug-sectors
+#   --drive-options TARGET=OPTS
+#                          more -drive options for the ahci, scsi or usb disk
+#                          (e.g. throttling.bps-read=N); once per target
 #   --timeout SECONDS      default 300
 #   --console-log FILE     keep the kernel console log here
 #   --smp N / --mem MIB    default 2 / 1024
@@ -44,8 +50,8 @@ scsi=
 usb=
 scsi4k=
 nvme=
-qmp_marker=
-qmp_command=
+qmp_markers=()
+qmp_commands=()
 usb_empty=0
 timeout_s=300
 console_log=
@@ -53,6 +59,8 @@ smp=2
 mem=1024
 keep_dir=
 declare -A bad=()
+declare -A badw=()
+declare -A drive_opts=()
 
 usage() { sed -n '2,/^set -euo pipefail/{/^set /d;s/^# \{0,1\}//;p}' "${BASH_SOURCE[0]}"; }
 
@@ -78,16 +86,22 @@ while [[ $# -gt 0 ]]; do
     --nvme) nvme=$2 ;;
     --qmp-on)
         [[ $2 == *=* ]] || die "--qmp-on: expected MARKER=JSON"
-        qmp_marker=${2%%=*}
-        qmp_command=${2#*=}
+        qmp_markers+=("${2%%=*}")
+        qmp_commands+=("${2#*=}")
         ;;
-    --blkdebug-sectors)
+    --blkdebug-sectors | --blkdebug-writes)
         tgt=${2%%=*}
-        [[ $tgt == ahci || $tgt == scsi ]] || die "--blkdebug-sectors: target must be ahci or scsi"
-        [[ $2 == *=* ]] || die "--blkdebug-sectors: expected TARGET=LIST"
+        [[ $tgt == ahci || $tgt == scsi ]] || die "$opt: target must be ahci or scsi"
+        [[ $2 == *=* ]] || die "$opt: expected TARGET=LIST"
         [[ ${2#*=} =~ ^[0-9]+(:[0-9]+)?(,[0-9]+(:[0-9]+)?)*$ ]] ||
-            die "--blkdebug-sectors: LIST must be SECTOR[:ERRNO][,...]"
-        bad[$tgt]=${2#*=}
+            die "$opt: LIST must be SECTOR[:ERRNO][,...]"
+        if [[ $opt == --blkdebug-writes ]]; then badw[$tgt]=${2#*=}; else bad[$tgt]=${2#*=}; fi
+        ;;
+    --drive-options)
+        tgt=${2%%=*}
+        [[ $tgt == ahci || $tgt == scsi || $tgt == usb ]] || die "--drive-options: target must be ahci, scsi or usb"
+        [[ $2 == *=?* ]] || die "--drive-options: expected TARGET=OPTS"
+        drive_opts[$tgt]=,${2#*=}
         ;;
     --timeout) timeout_s=$2 ;;
     --console-log) console_log=$2 ;;
@@ -146,24 +160,29 @@ split_drive() {
     done
 }
 
-# file= value of a drive, through blkdebug when bad sectors are asked for.
+# file= value of a drive, through blkdebug when bad sectors are asked for,
+# followed by the target's further -drive options.
 drive_file() {
     local target=$1 image=$2
-    if [[ -z ${bad[$target]:-} ]]; then
-        printf 'file=%s' "$(qesc "$image")"
+    if [[ -z ${bad[$target]:-}${badw[$target]:-} ]]; then
+        printf 'file=%s%s' "$(qesc "$image")" "${drive_opts[$target]:-}"
         return 0
     fi
-    local conf=$tmp/blkdebug-$target.conf item sector errno
+    local conf=$tmp/blkdebug-$target.conf item sector errno event list
     : >"$conf"
     local IFS=,
-    for item in ${bad[$target]}; do
-        sector=${item%%:*}
-        errno=5
-        [[ $item == *:* ]] && errno=${item#*:}
-        printf '[inject-error]\nevent = "read_aio"\nsector = "%s"\nerrno = "%s"\nonce = "off"\n\n' \
-            "$sector" "$errno" >>"$conf"
+    for event in read_aio write_aio; do
+        list=${bad[$target]:-}
+        [[ $event == write_aio ]] && list=${badw[$target]:-}
+        for item in $list; do
+            sector=${item%%:*}
+            errno=5
+            [[ $item == *:* ]] && errno=${item#*:}
+            printf '[inject-error]\nevent = "%s"\niotype = "%s"\nsector = "%s"\nerrno = "%s"\nonce = "off"\n\n' \
+                "$event" "${event%_aio}" "$sector" "$errno" >>"$conf"
+        done
     done
-    printf 'file=blkdebug:%s:%s' "$(qesc "$conf")" "$(qesc "$image")"
+    printf 'file=blkdebug:%s:%s%s' "$(qesc "$conf")" "$(qesc "$image")" "${drive_opts[$target]:-}"
 }
 
 args=(
@@ -201,7 +220,7 @@ if [[ -n $usb || $usb_empty -eq 1 ]]; then
 fi
 if [[ -n $usb ]]; then
     split_drive "$usb"
-    args+=(-drive "if=none,id=dusb,format=raw,file=$(qesc "$img")"
+    args+=(-drive "if=none,id=dusb,format=raw,$(drive_file usb "$img")"
         -device "usb-storage,bus=xhci.0,drive=dusb$props")
     ndisks=$((ndisks + 1))
 fi
@@ -216,7 +235,7 @@ if [[ -n $nvme ]]; then
     args+=(-drive "if=none,id=dnvme,format=raw,file=$(qesc "$img")"
         -device "nvme,id=nvme0,drive=dnvme$props")
 fi
-if [[ -n $qmp_marker ]]; then
+if [[ ${#qmp_markers[@]} -gt 0 ]]; then
     args+=(-qmp "unix:$tmp/qmp.sock,server=on,wait=off")
 fi
 # no_timer_check: on a loaded host the emulated timer can look dead to the
@@ -225,12 +244,15 @@ args+=(-append "console=ttyS0 panic=-1 loglevel=6 no_timer_check kelvora.disks=$
 
 start=$(date +%s.%N)
 rc=0
-# Sends the QMP command once the guest's output shows the marker line.
+# Sends each QMP command once the guest's output shows its marker line.
 qmp_when_marked() {
-    local qemu_pid=$1
-    while kill -0 "$qemu_pid" 2>/dev/null; do
-        if grep -qx -- "$qmp_marker" "$tmp/output.log" 2>/dev/null; then
-            python3 - "$tmp/qmp.sock" "$qmp_command" <<'PY' >&2 || echo "run-guest: QMP command failed" >&2
+    local qemu_pid=$1 k=0
+    while [[ $k -lt ${#qmp_markers[@]} ]] && kill -0 "$qemu_pid" 2>/dev/null; do
+        if ! grep -qx -- "${qmp_markers[$k]}" "$tmp/output.log" 2>/dev/null; then
+            sleep 0.2
+            continue
+        fi
+        python3 - "$tmp/qmp.sock" "${qmp_commands[$k]}" <<'PY' >&2 || echo "run-guest: QMP command failed" >&2
 import json, socket, sys
 s = socket.socket(socket.AF_UNIX)
 s.connect(sys.argv[1])
@@ -247,13 +269,11 @@ for cmd in ({"execute": "qmp_capabilities"}, json.loads(sys.argv[2])):
         sys.exit("run-guest: QMP: " + json.dumps(reply["error"]))
 print("run-guest: QMP done: " + sys.argv[2])
 PY
-            return 0
-        fi
-        sleep 1
+        k=$((k + 1))
     done
 }
 
-if [[ -n $qmp_marker ]]; then
+if [[ ${#qmp_markers[@]} -gt 0 ]]; then
     timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 "${args[@]}" </dev/null &
     qemu_pid=$!
     qmp_when_marked "$qemu_pid" &

@@ -26,7 +26,8 @@ const uint32_t kErrorNotFound = ERROR_FILE_NOT_FOUND;
 const uint32_t kErrorGone = ERROR_DEVICE_NOT_CONNECTED;
 
 bool IsDeviceGone(uint32_t code) {
-    return code == ERROR_DEVICE_NOT_CONNECTED || code == ERROR_NO_SUCH_DEVICE || code == ERROR_DEV_NOT_EXIST;
+    constexpr uint32_t kNoSuchDevice = 433;  // ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack
+    return code == ERROR_DEVICE_NOT_CONNECTED || code == kNoSuchDevice || code == ERROR_DEV_NOT_EXIST;
 }
 
 std::string ErrorText(uint32_t code) {

@@ -91,7 +91,7 @@ readonly DEV='/dev/sd[a-z]+'
 exits vanish-list 0
 has "the unreachable disk is listed as not opened" "^OUT vanish-list: .*\(device not opened\)\$"
 has "the list notes the disk it could not open" \
-    "^OUT vanish-list: Note: 1 of 2 disks could not be opened \(No such device or address\);"
+    "^ERR vanish-list: Note: 1 of 2 disks could not be opened \(No such device or address\);"
 exits vanish-identify 1
 has "identify names the reason" "^ERR vanish-identify: identify: cannot open $DEV: No such device or address\$"
 exits vanish-scan 1

@@ -7,6 +7,7 @@
 #include "platform/Device.h"
 #include "reports/DriveReports.h"
 #include "reports/ReportFolder.h"
+#include "reports/ScsiDriveReports.h"
 
 namespace kv::app {
 
@@ -39,6 +40,15 @@ TfmSMARTForm* ShowReport(const DiskRef& disk, QWidget* owner, reports::TReportKi
     return form;
 }
 
+// A report read from the drive: its failure in an error box, or its window.
+TfmSMARTForm* ShowReadReport(const DiskRef& disk, QWidget* owner, const reports::TDriveReport& r) {
+    if (r.result != 0) {
+        DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
+        return nullptr;
+    }
+    return ShowReport(disk, owner, r.kind, r.root);
+}
+
 }  // namespace
 
 TfmSMARTForm* ShowSmartReport(const DiskRef& disk, QWidget* owner, std::optional<TDriveHealth>* health) {
@@ -56,17 +66,19 @@ TfmSMARTForm* ShowSmartReport(const DiskRef& disk, QWidget* owner, std::optional
         DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
         return nullptr;
     }
-    if (health) *health = TDriveHealth{reports::SmartTemperature(r.data.data()), reports::SmartVerdict(r.root)};
-    return ShowReport(disk, owner, reports::TReportKind::AtaSmart, r.root);
+    const bool logPages = r.kind == reports::TReportKind::ScsiLogPages;
+    if (health)
+        *health = TDriveHealth{logPages ? reports::ScsiLogTemperature(r.root) : reports::SmartTemperature(r.data.data()),
+                               reports::SmartVerdict(r.root)};
+    return ShowReport(disk, owner, r.kind, r.root);
 }
 
 TfmSMARTForm* ShowIdentityReport(const DiskRef& disk, QWidget* owner) {
-    const auto r = reports::ReadIdentityReport(*disk);
-    if (r.result != 0) {
-        DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
-        return nullptr;
-    }
-    return ShowReport(disk, owner, reports::TReportKind::AtaIdentity, r.root);
+    return ShowReadReport(disk, owner, reports::ReadIdentityReport(*disk));
+}
+
+TfmSMARTForm* ShowDefectsReport(const DiskRef& disk, QWidget* owner, bool physicalFormat, bool grownList) {
+    return ShowReadReport(disk, owner, reports::ReadDefectsReport(*disk, physicalFormat, grownList));
 }
 
 QString TemperatureText(const std::optional<int>& t) {

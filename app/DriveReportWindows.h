@@ -1,5 +1,6 @@
-// The SMART and identity reports of the selected drive, as the main window
-// runs them: read the drive, write the report file, show it in a report window.
+// The SMART, identity and defect list reports of the selected drive, as the
+// main window runs them: read the drive, write the report file, show it in a
+// report window. A SCSI disk's SMART report is its log pages.
 #pragma once
 
 #include <QString>
@@ -24,6 +25,7 @@ struct TDriveHealth {
 // window is returned shown, or nullptr. health is set when SMART was read.
 TfmSMARTForm* ShowSmartReport(const DiskRef& disk, QWidget* owner, std::optional<TDriveHealth>* health = nullptr);
 TfmSMARTForm* ShowIdentityReport(const DiskRef& disk, QWidget* owner);
+TfmSMARTForm* ShowDefectsReport(const DiskRef& disk, QWidget* owner, bool physicalFormat, bool grownList);
 
 // "36 °C" and "good"/"yellow"/"red" texts for the start page.
 QString TemperatureText(const std::optional<int>& t);

@@ -433,10 +433,12 @@ QWidget* TfmMain::MakeScsiPage() {
     fv->addWidget(fPhysical);
     fv->addWidget(logical);
     gv->addWidget(format);
-    for (const char* name : {"G-List", "P-List"}) {
-        auto* b = new QPushButton(QLatin1String(name), group);
-        b->setObjectName(QStringLiteral("bt") + QString(QLatin1String(name)).remove(QLatin1Char('-')));
-        NotBuilt(b, QStringLiteral("The defect list report"));
+    for (const bool grown : {true, false}) {
+        auto* b = new QPushButton(grown ? QStringLiteral("G-List") : QStringLiteral("P-List"), group);
+        b->setObjectName(grown ? QStringLiteral("btGList") : QStringLiteral("btPList"));
+        connect(b, &QPushButton::clicked, this, [this, grown] {
+            if (const DiskRef disk = SelectedDisk()) ShowDefectsReport(disk, this, fPhysical->isChecked(), grown);
+        });
         gv->addWidget(b);
     }
     v->addWidget(group);
@@ -566,10 +568,6 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
     btSmart->setToolTip({});
     fPopupTools->Button(0)->setToolTip({});
     // Whatever the drive supports, a tool that is not built yet stays off.
-    if (disk->DiskType() == dt::TrueScsi) {
-        NotBuilt(btSmart, QStringLiteral("The SCSI log page report"));
-        NotBuilt(fPopupTools->Button(0), QStringLiteral("The SCSI identity report"));
-    }
     if (!TaskManager().FindWorkerFactory(kCodeShortTest)) NotBuilt(fPopupTools->Button(2), QStringLiteral("The SMART self-test"));
     if (!TaskManager().FindWorkerFactory(kCodeMonitor)) NotBuilt(fPopupTools->Button(3), QStringLiteral("The temperature monitor"));
 }

@@ -16,6 +16,7 @@ int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOpti
 int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions);
 int RunFeatures(std::vector<std::string> args, const SessionOptions& sessionOptions);
 int RunSelfTest(std::vector<std::string> args, const SessionOptions& sessionOptions);
+int RunDefects(std::vector<std::string> args, const SessionOptions& sessionOptions);
 int RunTemp(std::vector<std::string> args, const SessionOptions& sessionOptions);
 
 }  // namespace kv::cli

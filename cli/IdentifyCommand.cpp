@@ -1,6 +1,7 @@
 // identify DEV [--json] [--xml FILE] [--html FILE]: everything identification
 // found out about one disk, how it is reached, and the feature state its
-// identity sector reports; the files hold the ATA identity report.
+// identity sector reports; the files hold the ATA identity report, or for a
+// SCSI or SAS disk the identity report of its mode pages.
 #include <array>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -85,8 +86,8 @@ int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOpti
 
     const bool ata = AtaIdentity(d, found.how->choice.engineCode);
     if (!files.xmlPath.empty() || !files.htmlPath.empty()) {
-        if (!ata) {
-            std::cerr << "identify: " << dev << " has no ATA identity to report\n";
+        if (!ata && d.DiskType() != dt::TrueScsi) {
+            std::cerr << "identify: " << dev << " has no ATA identity or SCSI mode pages to report\n";
             return 1;
         }
         const auto report = reports::ReadIdentityReport(d);
@@ -94,7 +95,7 @@ int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOpti
             std::cerr << "identify: " << reports::DriveReportErrorText(report, ResultText(d, report.result)) << "\n";
             return 1;
         }
-        if (!WriteReportFiles(files, reports::TReportKind::AtaIdentity, report.root, "identify")) return 1;
+        if (!WriteReportFiles(files, report.kind, report.root, "identify")) return 1;
     }
 
     nlohmann::json j = DiskFactsJson(d, *found.how);

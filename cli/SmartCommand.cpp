@@ -1,7 +1,7 @@
 // smart DEV [--xml FILE] [--html FILE] [--json] [--raw]: the SMART attribute
 // report of an ATA drive (the table with names and states, JSON, the report
 // files), or hex dumps of the data and threshold sectors; for an NVMe drive
-// its health log the same ways.
+// its health log the same ways; the log page report of a SCSI or SAS disk.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -16,6 +16,7 @@
 #include "disk/Startup.h"
 #include "reports/DriveReports.h"
 #include "reports/ReportFolder.h"
+#include "reports/ScsiDriveReports.h"
 
 namespace kv::cli {
 
@@ -97,7 +98,32 @@ nlohmann::json Attributes(const reports::TReportElement& e) {
     return j;
 }
 
+void PrintLogPages(const reports::TSmartDriveReport& r, const IDisk& disk) {
+    std::cout << disk.Model() << "  " << disk.Serial() << "  " << disk.Firmware() << "\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "%-4s %-5s %-47s %18s  %s\n", "Page", "Param", "Description", "Value", "State");
+    std::cout << line;
+    for (const auto& row : r.root.children.front().children) {
+        std::snprintf(line, sizeof line, "%-4s %-5s %-47s %18s  %s\n", row.Get("Page").c_str(), row.Get("Param").c_str(),
+                      WithoutPadding(row.Get("Description")).c_str(), row.Get("Value").c_str(),
+                      StateText(row.Get("Image")));
+        std::cout << line;
+    }
+    std::cout << "\ntemperature: " << TemperatureText(reports::ScsiLogTemperature(r.root))
+              << "\nverdict: " << reports::VerdictText(reports::SmartVerdict(r.root)) << "\n";
+}
+
 void PrintJson(const reports::TSmartDriveReport& r) {
+    if (r.kind == reports::TReportKind::ScsiLogPages) {
+        nlohmann::json j = Attributes(r.root);
+        j["parameters"] = nlohmann::json::array();
+        for (const auto& row : r.root.children.front().children) j["parameters"].push_back(Attributes(row));
+        const auto t = reports::ScsiLogTemperature(r.root);
+        j["temperature"] = t ? nlohmann::json(*t) : nlohmann::json(nullptr);
+        j["verdict"] = reports::VerdictText(reports::SmartVerdict(r.root));
+        std::cout << j.dump(2) << "\n";
+        return;
+    }
     nlohmann::json j = Attributes(r.root);
     j["attributes"] = nlohmann::json::array();
     for (const auto& row : r.root.children.front().children) j["attributes"].push_back(Attributes(row));
@@ -211,9 +237,12 @@ int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions
     const FoundDisk found = StartAndFind(session, sessionOptions, "smart", dev);
     if (!found.disk) return 1;
     const uint32_t type = found.disk->DiskType();
-    if (type == dt::TrueScsi || type == dt::ScsiInquiryOnly) {
-        std::cerr << "smart: " << dev << " is a SCSI disk: its health comes from SCSI log pages "
-                     "(informational exceptions, temperature), not from ATA SMART data\n";
+    if (type == dt::ScsiInquiryOnly) {
+        std::cerr << "smart: " << dev << " claims no SCSI standard: it has neither ATA SMART data nor log pages\n";
+        return 1;
+    }
+    if (raw && type == dt::TrueScsi) {
+        std::cerr << "smart: " << dev << " is a SCSI disk: it has log pages, not ATA SMART sectors to dump\n";
         return 1;
     }
 
@@ -225,10 +254,14 @@ int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions
         std::cerr << "smart: " << reports::DriveReportErrorText(report, ResultText(*found.disk, report.result)) << "\n";
         return 1;
     }
-    if (!WriteReportFiles(files, reports::TReportKind::AtaSmart, report.root, "smart")) return 1;
+    if (!WriteReportFiles(files, report.kind, report.root, "smart")) return 1;
     if (json)
         PrintJson(report);
-    else if (files.xmlPath.empty() && files.htmlPath.empty())
+    else if (!files.xmlPath.empty() || !files.htmlPath.empty())
+        return 0;
+    else if (report.kind == reports::TReportKind::ScsiLogPages)
+        PrintLogPages(report, *found.disk);
+    else
         PrintTable(report, *found.disk);
     return 0;
 }

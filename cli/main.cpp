@@ -19,11 +19,14 @@ void Usage(std::ostream& out) {
            "                            Ctrl+C stops, a second one ends at once)\n"
            "  identify DEV [--json] [--xml FILE] [--html FILE]\n"
            "                            every identity field and flag of one disk, and its transport;\n"
-           "                            the files hold the ATA identity report\n"
+           "                            the files hold the ATA or SCSI identity report\n"
            "  smart DEV [--json] [--xml FILE] [--html FILE]\n"
            "                            the SMART attribute report: names, values, raw values, states\n"
-           "                            (yellow, RED), temperature and verdict\n"
+           "                            (yellow, RED), temperature and verdict; the log pages of a SCSI disk\n"
            "  smart DEV --raw           hex dumps of the SMART data and threshold sectors (NVMe: the health log)\n"
+           "  defects DEV --grown|--primary [--physical] [--json] [--xml FILE] [--html FILE]\n"
+           "                            a SCSI disk's grown or primary defect list, by block address\n"
+           "                            or (--physical) by cylinder, head and sector\n"
            "  features DEV [--aam N] [--apm N] [--pm N] [--spindown] [--spinup]\n"
            "                            acoustic level (0: off), power level (0: off), standby timer\n"
            "                            (0-253), spindle stop and start; in the order given\n"
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     if (command == "smart") return kv::cli::RunSmart(args, session);
     if (command == "features") return kv::cli::RunFeatures(args, session);
     if (command == "selftest") return kv::cli::RunSelfTest(args, session);
+    if (command == "defects") return kv::cli::RunDefects(args, session);
     if (command == "temp") return kv::cli::RunTemp(args, session);
     std::cerr << "kelvora-cli: unknown command '" << command << "'\n";
     Usage(std::cerr);

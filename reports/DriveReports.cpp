@@ -3,11 +3,16 @@
 #include "disk/engines/TNVMeDisk.h"
 #include "reports/FlashChips.h"
 #include "reports/IdentityReport.h"
+#include "reports/ScsiDriveReports.h"
 
 namespace kv::reports {
 
 TSmartDriveReport ReadSmartReport(IDisk& disk, const std::string& resFolder) {
     TSmartDriveReport r;
+    if (disk.DiskType() == dt::TrueScsi) {
+        static_cast<TDriveReport&>(r) = ReadScsiLogReport(disk);
+        return r;
+    }
     r.failedStep = "SMART";
     // A drive that refuses SMART ENABLE fails at the read that follows.
     disk.EnableSMART();
@@ -46,8 +51,10 @@ TNvmeDriveReport ReadNvmeReport(IDisk& disk) {
 }
 
 TDriveReport ReadIdentityReport(IDisk& disk) {
+    if (disk.DiskType() == dt::TrueScsi) return ReadScsiIdentityReport(disk);
     TDriveReport r;
     r.failedStep = "ID";
+    r.kind = TReportKind::AtaIdentity;
     uint8_t identify[512] = {};
     if ((r.result = disk.GetID(identify)) != 0) return r;
     r.root = BuildIdentityReport(MakeReportHead(disk), identify, disk.ControllerType());
@@ -55,6 +62,7 @@ TDriveReport ReadIdentityReport(IDisk& disk) {
 }
 
 std::string DriveReportErrorText(const TDriveReport& r, const std::string& codeText) {
+    if (!r.message.empty()) return r.message;
     return std::string(r.failedStep) + " Error : " + codeText;
 }
 

@@ -1,5 +1,6 @@
 // Reading a drive and building its SMART or identity report: what the desktop
-// window and the terminal both run.
+// window and the terminal both run. A true SCSI disk gets its log page and
+// mode page reports instead (ScsiDriveReports.h).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ namespace kv::reports {
 struct TDriveReport {
     uint32_t result = 0;  // 0, or the disk operation's error code
     const char* failedStep = "";  // "SMART" or "ID": the prefix of the error message
+    std::string message;          // the whole error message, when the reader composed it
+    TReportKind kind = TReportKind::AtaSmart;
     TReportElement root;
 };
 
@@ -43,7 +46,7 @@ TNvmeDriveReport ReadNvmeReport(IDisk& disk);
 // Reads IDENTIFY DEVICE and builds the identity report.
 TDriveReport ReadIdentityReport(IDisk& disk);
 
-// "SMART Error : " or "ID Error : " and the text for the code.
+// "SMART Error : " or "ID Error : " and the text for the code, or the reader's own message.
 std::string DriveReportErrorText(const TDriveReport& r, const std::string& codeText);
 
 }  // namespace kv::reports

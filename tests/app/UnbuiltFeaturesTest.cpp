@@ -35,17 +35,10 @@ TEST(UnbuiltFeaturesTest, EveryUnbuiltToolIsDisabledWithATooltip) {
     for (int drive = 0; drive < 3; ++drive) {
         w.DriveBox->setCurrentIndex(drive);
         w.DriveBoxChange();
-        // The SAS disk's reports are not built; the SATA drive has both.
-        const std::pair<QWidget*, const char*> reports[] = {{w.btSmart, "The SCSI log page report"},
-                                                            {p.popupTools.Button(0), "The SCSI identity report"}};
-        for (const auto& [control, what] : reports) {
-            if (drive == 1) {
-                EXPECT_FALSE(control->isEnabled()) << drive << " " << what;
-                EXPECT_EQ(control->toolTip(), QString::fromLatin1(what) + QStringLiteral(" is not built yet"));
-            } else {
-                EXPECT_EQ(control->isEnabled(), drive == 0) << drive << " " << what;
-                EXPECT_EQ(control->toolTip(), QString()) << drive << " " << what;
-            }
+        // The SMART and identity reports are built for the SATA and the SAS drive alike.
+        for (QWidget* control : {static_cast<QWidget*>(w.btSmart), static_cast<QWidget*>(p.popupTools.Button(0))}) {
+            EXPECT_EQ(control->isEnabled(), drive != 2) << drive;
+            EXPECT_EQ(control->toolTip(), QString()) << drive;
         }
         // Built tools follow the drive: the SATA and SAS drives have the features page and the command builder.
         for (int tag : {1, 4}) {
@@ -63,8 +56,8 @@ TEST(UnbuiltFeaturesTest, EveryUnbuiltToolIsDisabledWithATooltip) {
     for (const char* name : {"btGList", "btPList"}) {
         auto* b = w.findChild<QPushButton*>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
-        EXPECT_FALSE(b->isEnabled()) << name;
-        EXPECT_EQ(b->toolTip(), QStringLiteral("The defect list report is not built yet"));
+        EXPECT_TRUE(b->isEnabled()) << name;
+        EXPECT_EQ(b->toolTip(), QString()) << name;
     }
 }
 

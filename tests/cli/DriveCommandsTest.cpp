@@ -1,4 +1,4 @@
-// identify, smart and features of kelvora-cli on simulated drives.
+// identify, smart, defects and features of kelvora-cli on simulated drives.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,6 +24,9 @@ const std::string kDrives =
     "[fail]\npath = sim:fail\nbus = IDE\nkind = ata\nsectors = 64\nata_fail = EF, E2\nata_data = " +
     Blob("ST320410A--3.39") + "\n" +
     "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n"
+    "glist = 8005, 16003\nplist = 1000\n"
+    "[hot]\npath = sim:hot\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\nlog_pages = all\n"
+    "temperature = 63\n"
     "[reader]\npath = sim:reader\nbus = USB\nkind = card-reader\nno_length = yes\n"
     "[nvme]\npath = sim:nvme\nbus = NVM\nkind = generic\nsectors = 64\n";
 
@@ -180,10 +183,17 @@ TEST_F(DriveCommands, IdentifyWritesTheIdentityReport) {
         const std::string htmlText((std::istreambuf_iterator<char>(hin)), {});
         EXPECT_NE(htmlText.find("LBA Support"), std::string::npos);
     }
-    // A SCSI disk has no ATA identity report; nothing is written.
+    // A SCSI disk's identity report comes from its mode pages.
     const Outcome sas = Call(RunIdentify, {"sim:sas", "--xml", dir_ / "sas.xml"});
-    EXPECT_EQ(sas.code, 1);
-    EXPECT_FALSE(std::ifstream(dir_ / "sas.xml").good());
+    EXPECT_EQ(sas.code, 0) << sas.err;
+    std::ifstream sin(dir_ / "sas.xml", std::ios::binary);
+    const std::string sasText((std::istreambuf_iterator<char>(sin)), {});
+    EXPECT_EQ(sasText.rfind("<?xml-stylesheet type=\"text/xsl\" href=\"SCSIID.xslt\"?>\r\n", 0), 0u);
+    EXPECT_NE(sasText.find("<Main Name=\"Physical Heads #\" Value=\"8\"/>"), std::string::npos) << sasText;
+    // A disk with neither has no identity report; nothing is written.
+    const Outcome nvme = Call(RunIdentify, {"sim:nvme", "--xml", dir_ / "nvme.xml"});
+    EXPECT_EQ(nvme.code, 1);
+    EXPECT_FALSE(std::ifstream(dir_ / "nvme.xml").good());
 }
 
 TEST_F(DriveCommands, ReportOptionErrors) {
@@ -202,16 +212,78 @@ TEST_F(DriveCommands, SmartOnADiskWithoutAtaTransportFails) {
     EXPECT_NE(nvme.err.find("SMART READ DATA failed: this disk has no transport that carries the command"),
               std::string::npos)
         << nvme.err;
-    // A SCSI disk's health is in its log pages; no ATA SMART is asked of it.
+    // A SCSI disk's health is in its log pages; it has no ATA SMART sectors to dump.
     const Outcome sas = Call(RunSmart, {"sim:sas", "--raw"});
     EXPECT_EQ(sas.code, 1);
-    EXPECT_NE(sas.err.find("sim:sas is a SCSI disk: its health comes from SCSI log pages"), std::string::npos)
+    EXPECT_NE(sas.err.find("sim:sas is a SCSI disk: it has log pages, not ATA SMART sectors"), std::string::npos)
         << sas.err;
-    for (const char* path : {"sim:sas", "sim:nvme"}) {
-        const Outcome report = Call(RunSmart, {path});
-        EXPECT_EQ(report.code, 1) << path;
-        EXPECT_FALSE(report.err.empty()) << path;
-        EXPECT_TRUE(report.out.empty()) << path;
+    const Outcome report = Call(RunSmart, {"sim:nvme"});
+    EXPECT_EQ(report.code, 1);
+    EXPECT_FALSE(report.err.empty());
+    EXPECT_TRUE(report.out.empty());
+}
+
+TEST_F(DriveCommands, SmartOfAScsiDiskIsItsLogPages) {
+    const Outcome text = Call(RunSmart, {"sim:hot"});
+    ASSERT_EQ(text.code, 0) << text.err;
+    for (const char* want : {"013  000   Current temperature", "63C  RED", "temperature: 63 C", "verdict: red",
+                             "003  006   Count of LBAs with hard read errors"})
+        EXPECT_NE(text.out.find(want), std::string::npos) << want << "\n" << text.out;
+    const Outcome json = Call(RunSmart, {"sim:hot", "--json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const auto j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["temperature"], 63);
+    EXPECT_EQ(j["verdict"], "red");
+    EXPECT_EQ(j["parameters"][0]["Page"], "001");
+    const std::string xml = dir_ / "scsi-smart.xml";
+    const Outcome file = Call(RunSmart, {"sim:hot", "--xml", xml});
+    ASSERT_EQ(file.code, 0) << file.err;
+    EXPECT_TRUE(file.out.empty());
+    std::ifstream in(xml, std::ios::binary);
+    const std::string xmlText((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(xmlText.rfind("<?xml-stylesheet type=\"text/xsl\" href=\"SMART_SCSI.xslt\"?>\r\n", 0), 0u);
+    EXPECT_NE(xmlText.find("<Property Page=\"013\" Param=\"000\""), std::string::npos);
+}
+
+TEST_F(DriveCommands, Defects) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* out;  // part of standard output
+        const char* err;  // part of standard error
+    };
+    const Case cases[] = {
+        {{"sim:sas", "--grown"}, 0, "G-List: 2 defect(s)\n0001  LBA 8005\n0002  LBA 16003\n", ""},
+        {{"sim:sas", "--grown", "--physical"}, 0, "0001  cylinder 1  head 0  sector 5\n", ""},
+        {{"sim:sas", "--primary", "--physical"}, 0, "P-List: 1 defect(s)\n0001  cylinder 0  head 1  sector 0\n", ""},
+        {{"sim:hot", "--grown"}, 0, "G-List: 0 defect(s)\n", ""},
+        {{"sim:sas", "--primary"}, 1, "", "defects: Canot show P-list in Logical Format\n"},
+        {{"sim:sat", "--grown"}, 1, "", "sim:sat is not a SCSI disk"},
+        {{"sim:sas"}, 2, "", "one list, --grown or --primary"},
+        {{"sim:sas", "--grown", "--primary"}, 2, "", "one list, --grown or --primary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
+        const Outcome r = Call(RunDefects, c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    const std::string xml = dir_ / "defects.xml", html = dir_ / "defects.html";
+    std::vector<std::string> args{"sim:sas", "--grown", "--physical", "--xml", xml};
+    if (CanRenderHtml()) args.insert(args.end(), {"--html", html});
+    const Outcome r = Call(RunDefects, args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(xml, std::ios::binary);
+    const std::string xmlText((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(xmlText.rfind("<?xml-stylesheet type=\"text/xsl\" href=\"DEFECTSP.xslt\"?>\r\n", 0), 0u);
+    EXPECT_NE(xmlText.find("list=\"G-List\""), std::string::npos);
+    EXPECT_NE(xmlText.find("<Record Num=\"0002\" Cylinder=\"2\" Head=\"0\" Sector=\"3\"/>"), std::string::npos)
+        << xmlText;
+    if (CanRenderHtml()) {
+        std::ifstream hin(html, std::ios::binary);
+        const std::string htmlText((std::istreambuf_iterator<char>(hin)), {});
+        EXPECT_NE(htmlText.find("G-List: 2 defect(s), physical"), std::string::npos) << htmlText;
     }
 }
 

@@ -49,7 +49,7 @@ TEST_F(ScsiEngine, CommandBlocksAndLengths) {
         {"LOG SENSE temperature page", 0x0D4D, 512, {0x4D, 0, 0x4D, 0, 0, 0, 0, 0x02, 0x00, 0}, 512, 0x0D},
         {"LOG SENSE supported pages", 0x004D, 64, {0x4D, 0, 0x40, 0, 0, 0, 0, 0x00, 0x40, 0}, 64, 0x00},
         {"LOG SENSE informational exceptions", 0x2F4D, 300, {0x4D, 0, 0x6F, 0, 0, 0, 0, 0x01, 0x2C, 0}, 300, 0x2F},
-        {"MODE SENSE all pages", 0x3F15, 600, {0x1A, 0, 0x3F, 0, 0xFF, 0}, 512, 67},
+        {"MODE SENSE all pages", 0x3F15, 600, {0x1A, 0, 0x3F, 0, 0xFF, 0}, 512, 115},
         {"MODE SENSE caching page", 0x0815, 512, {0x1A, 0, 0x08, 0, 0xFF, 0}, 512, 31},
         {"READ DEFECT DATA grown list, block format", 0x0837, 65535, {0x37, 0, 0x08, 0, 0, 0, 0, 0xFF, 0xFF, 0}, 65535, 0},
     };

@@ -51,7 +51,7 @@ readonly MODULES=(
 # Dynamically linked peer tools copied into the guest with their libraries.
 readonly TOOLS=(
     smartctl
-    sg_inq sg_vpd sg_sat_identify sg_readcap sg_raw sg_turs sg_decode_sense
+    sg_inq sg_vpd sg_sat_identify sg_readcap sg_raw sg_turs sg_decode_sense sg_modes
     nvme
 )
 

@@ -110,6 +110,18 @@ done
 kv sata smart "/dev/$SATA" --raw
 kv sata smart "/dev/$SATA"
 kv scsi smart "/dev/$SCSI"
+# The SCSI disk's reports: identity from its mode pages next to sg_modes' view of
+# the same pages; its log pages and defect lists, which QEMU's disk does not
+# keep, asked by kelvora-cli and by sg_raw.
+kv scsi identify "/dev/$SCSI" --xml /tmp/SCSIID.xml
+run scsi cat /tmp/SCSIID.xml
+for page in 4 3 8 1; do
+    run scsi sg_modes -6 -p "$page" -R "/dev/$SCSI"
+done
+kv scsi defects "/dev/$SCSI" --grown
+kv scsi defects "/dev/$SCSI" --primary --physical
+run scsi sg_raw -r 4 "/dev/$SCSI" 4d 00 40 00 00 00 00 00 04 00
+run scsi sg_raw -r 65535 "/dev/$SCSI" 37 00 08 00 00 00 00 ff ff 00
 kv sata smart "/dev/$SATA" --json
 kv sata smart "/dev/$SATA" --xml /tmp/SMART.xml
 run sata cat /tmp/SMART.xml

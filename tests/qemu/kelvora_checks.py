@@ -2,7 +2,7 @@
 """Checks of kelvora-cli's output in the real-stack guest against the peer tools.
 
 Usage: kelvora_checks.py GUEST_OUTPUT CHECK...
-CHECK is one of list, identify, smart, features, selftest, temp, scan, fourk, nomedium.
+CHECK is one of list, identify, smart, features, selftest, temp, scan, fourk, nomedium, scsi.
 
 Prints one "PASS: ..." or "FAIL: ..." line per check; a failure is followed by
 indented "expected:" and "actual:" lines. real_stack_test.sh counts them.
@@ -354,9 +354,6 @@ def check_smart(guest, r):
                             or "")
     r.equal("smart: self-test execution status as smartctl -x",
             int(peer_status.group(1)) if peer_status else None, int(status.group(1), 16) if status else None)
-    # A SCSI disk keeps its health in log pages; ATA SMART is not asked of it.
-    expect_command(guest, r, "scsi", "smart /dev/sdX", 1, "",
-                   r"smart: /dev/sd[a-z]+ is a SCSI disk: its health comes from SCSI log pages .*")
 
 
 def expect_command(guest, r, role, args, rc, out, err_pattern=None):
@@ -543,9 +540,82 @@ def check_nomedium(guest, r):
             entry.get("model"), ident and ident.get("model"))
 
 
+def mode_page(text, page):
+    """The page bytes of `sg_modes -6 -p PAGE -R` (one hex byte a line): the page
+    alone, or the whole response with its header and block descriptors."""
+    if text is None:
+        return None
+    data = bytes(int(h, 16) for h in text.split() if re.fullmatch(r"[0-9a-fA-F]{2}", h))
+    if len(data) >= 2 and data[0] & 0x3F == page and data[1] + 2 == len(data):
+        return data
+    if len(data) >= 4 and len(data) >= 4 + data[3] + 2:
+        start = 4 + data[3]
+        return data[start:start + data[start + 1] + 2]
+    return None
+
+
+def check_scsi_reports(guest, r):
+    """The SCSI identity report (SCSIID.xml) holds what sg_inq and sg_modes read
+    from the same disk; its log pages and defect lists are refused by QEMU's
+    disk, as sg_raw sees too, and kelvora-cli says so."""
+    out, err, rc = guest.kv("scsi", "identify /dev/sdX --xml /tmp/SCSIID.xml")
+    r.equal("identify --xml on scsi exits 0, nothing on standard error", (0, ""), (rc, err))
+    text = guest.body("scsi", "cat /tmp/SCSIID.xml") or ""
+    r.check(text.startswith('<?xml-stylesheet type="text/xsl" href="SCSIID.xslt"?>'),
+            "SCSIID.xml starts with its stylesheet instruction", "<?xml-stylesheet ...", text[:80])
+    try:
+        root = ET.fromstring(text.split("\n", 1)[1] if "\n" in text else "")
+        rows = {e.get("Name"): e.get("Value") for e in root.find("ID")}
+    except (ET.ParseError, TypeError):
+        root, rows = None, {}
+    inq = guest.body("scsi", "sg_inq /dev/sdX") or ""
+    peer = {}
+    for k in ("Vendor identification", "Product identification", "Product revision level"):
+        m = re.search(rf"^\s*{k}:\s+(.*?)\s*$", inq, re.M)
+        peer[k] = m.group(1) if m else None
+    r.equal("SCSIID.xml model and firmware as sg_inq",
+            (f"{peer['Vendor identification']} {peer['Product identification']}", peer["Product revision level"]),
+            (root.get("model") if root is not None else None, root.get("firmware") if root is not None else None))
+
+    pages = {p: mode_page(guest.body("scsi", f"sg_modes -6 -p {p} -R /dev/sdX"), p) for p in (4, 3, 8, 1)}
+    g, c, e = pages[4], pages[8], pages[1]
+    if r.check(g is not None and len(g) >= 22, "sg_modes reads the rigid disk geometry page", ">= 22 bytes", g):
+        r.equal("SCSIID.xml geometry as sg_modes page 4",
+                (str(int.from_bytes(g[2:5], "big")), str(g[5]), str(int.from_bytes(g[20:22], "big"))),
+                (rows.get("Physical Tracks #"), rows.get("Physical Heads #"), rows.get("RPM")))
+    # QEMU's disk does not keep the format device page: sg_modes is refused, the row is not reported.
+    r.check(guest.rc("scsi", "sg_modes -6 -p 3 -R /dev/sdX") != 0, "sg_modes: page 3 refused by QEMU's disk", "rc != 0",
+            guest.rc("scsi", "sg_modes -6 -p 3 -R /dev/sdX"))
+    r.equal("SCSIID.xml: physical sector size not reported", "Not Reported", rows.get("Physical Sector Size"))
+    r.equal("SCSIID.xml: logical sector size", "512 bytes", rows.get("Logical Sector Size"))
+    on = lambda bit: "Enabled" if bit else "Disabled"
+    if r.check(c is not None and len(c) >= 16, "sg_modes reads the caching page", ">= 16 bytes", c):
+        r.equal("SCSIID.xml caching as sg_modes page 8",
+                (str(c[13]), f"{int.from_bytes(c[14:16], 'big')} bytes", on(c[2] & 4), on(not c[2] & 1),
+                 on(not c[12] & 0x20)),
+                (rows.get("Cache Segments #"), rows.get("Cache Segment Size"), rows.get("Write Cache"),
+                 rows.get("Read Cache"), rows.get("Read Look Ahead")))
+    if r.check(e is not None and len(e) >= 12, "sg_modes reads the error recovery page", ">= 12 bytes", e):
+        r.equal("SCSIID.xml error recovery as sg_modes page 1",
+                (on(e[2] & 0x40), on(e[2] & 0x80), on(not e[2] & 1), str(e[3]), str(e[8]),
+                 f"{int.from_bytes(e[10:12], 'big')} ms"),
+                (rows.get("Automatic Read Reallocation"), rows.get("Automatic Write Reallocation"),
+                 rows.get("ECC correction"), rows.get("Read Retry Count"), rows.get("Write Retry Count"),
+                 rows.get("Recovery Time Limit")))
+
+    # Refused by the drive: LOG SENSE and READ DEFECT DATA fail for sg_raw as for kelvora-cli.
+    r.check(guest.rc("scsi", "sg_raw -r 4 /dev/sdX 4d 00 40 00 00 00 00 00 04 00") not in (0, None),
+            "sg_raw: LOG SENSE refused by QEMU's disk", "rc != 0", None)
+    r.check(guest.rc("scsi", "sg_raw -r 65535 /dev/sdX 37 00 08 00 00 00 00 ff ff 00") not in (0, None),
+            "sg_raw: READ DEFECT DATA refused by QEMU's disk", "rc != 0", None)
+    expect_command(guest, r, "scsi", "smart /dev/sdX", 1, "", r"smart: SMART Error : SCSI sense key 0x5.*\n?")
+    for args in ("defects /dev/sdX --grown", "defects /dev/sdX --primary --physical"):
+        expect_command(guest, r, "scsi", args, 1, "", r"defects: Get Defects Error : SCSI sense key 0x5.*\n?")
+
+
 CHECKS = {"list": check_list, "identify": check_identify, "smart": check_smart, "features": check_features,
           "selftest": check_selftest, "temp": check_temp, "scan": check_scan, "fourk": check_fourk,
-          "nomedium": check_nomedium}
+          "nomedium": check_nomedium, "scsi": check_scsi_reports}
 
 
 def main(argv):

@@ -286,6 +286,8 @@ check_kelvora_scan() { kelvora_checks scan; }
 check_kelvora_fourk() { kelvora_checks fourk; }
 # The empty removable drive is listed, opened and named "-No media".
 check_kelvora_nomedium() { kelvora_checks nomedium; }
+# The SCSI identity report equals sg_inq and sg_modes; log pages and defect lists are refused.
+check_kelvora_scsi() { kelvora_checks scsi; }
 
 # ----------------------------------------------------------------- run ----
 
@@ -299,6 +301,7 @@ check_kelvora_temp
 check_kelvora_scan
 check_kelvora_fourk
 check_kelvora_nomedium
+check_kelvora_scsi
 
 t1=$(date +%s)
 echo "real-stack test: $passed checks passed, $failed checks failed, $((t1 - t0)) s" \

@@ -6,9 +6,9 @@ namespace kv::reports {
 
 namespace {
 
-std::string D4(size_t v) {
+std::string D4(unsigned v) {
     char s[24];
-    std::snprintf(s, sizeof s, "%.4zu", v);
+    std::snprintf(s, sizeof s, "%.4u", v);
     return s;
 }
 
@@ -24,7 +24,7 @@ TReportElement BuildDefectsReport(const TReportHead& head, bool grownList, scsi:
     root.Set("list", grownList ? "G-List" : "P-List");
     TReportElement& defects = root.children.front();
     if (list.truncated) defects.Set("reported", std::to_string(list.reportedCount));
-    size_t num = 0;
+    unsigned num = 0;
     for (const auto& d : list.physical) {
         TReportElement& r = defects.Add("Record");
         r.Set("Num", D4(++num));

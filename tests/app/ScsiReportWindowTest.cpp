@@ -2,6 +2,8 @@
 // page report behind the SMART button, the identity report behind DRIVE ID and
 // the defect lists behind G-List and P-List, each in a report window through
 // its own stylesheet; refusals and malformed replies in an error box, no window.
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -53,11 +55,17 @@ protected:
             if (auto* f = qobject_cast<TfmSMARTForm*>(w)) out.push_back(f);
         return out;
     }
-    // The one new window, once the click has made it.
+    // The one window the click has made (the list of top-level windows has no order).
     TfmSMARTForm* NewWindow(size_t before) {
         EXPECT_TRUE(WaitFor([&] { return Windows().size() > before; }, 5000));
-        const auto all = Windows();
-        return all.size() == before + 1 ? all.back() : nullptr;
+        TfmSMARTForm* made = nullptr;
+        for (TfmSMARTForm* f : Windows())
+            if (std::find(fSeen.begin(), fSeen.end(), f) == fSeen.end()) {
+                EXPECT_EQ(made, nullptr) << "more than one new window";
+                made = f;
+            }
+        fSeen.push_back(made);
+        return made;
     }
     static QString ShownText(TfmSMARTForm* f, const QString& want) {
         QString text;
@@ -80,6 +88,7 @@ protected:
 
     ProgramFolder folder;
     std::unique_ptr<Program> program;
+    std::vector<TfmSMARTForm*> fSeen;
 };
 
 TEST_F(ScsiReportWindowTest, LogPagesBehindTheSmartButton) {

@@ -110,8 +110,8 @@ TEST_F(OneDisk, WhatTheDriveDoesNotOfferIsRefusedClearly) {
         {"a SCSI disk has no self-tests", RunSelfTest, {"sim:sas", "short"},
          "selftest: sim:sas reports no short self-test; nothing was sent"},
         {"nor an abort", RunSelfTest, {"sim:sas", "abort"}, "selftest: sim:sas reports no self-tests; nothing was sent"},
-        {"SCSI health is in log pages", RunSmart, {"sim:sas"}, "smart: sim:sas is a SCSI disk: its health comes from"
-                                                                " SCSI log pages"},
+        {"a SCSI disk has log pages, no SMART sectors", RunSmart, {"sim:sas", "--raw"},
+         "smart: sim:sas is a SCSI disk: it has log pages, not ATA SMART sectors to dump"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -27,7 +27,8 @@ std::vector<Bytes> Sent(const std::string& path, uint8_t opcode) {
 
 std::vector<std::pair<std::string, std::string>> NameValues(const TReportElement& root) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& e : test::ParseReport(root).children.at(0).children) out.emplace_back(e.Get("Name"), e.Get("Value"));
+    const test::ReadElement doc = test::ParseReport(root);
+    for (const auto& e : doc.children.at(0).children) out.emplace_back(e.Get("Name"), e.Get("Value"));
     return out;
 }
 

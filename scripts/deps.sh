@@ -2,7 +2,8 @@
 # Installs what Kelvora needs on Debian 12 (with sudo when not root).
 #   deps.sh run    what building and running the program needs
 #   deps.sh test   that, what the tests and benchmarks need, and the QEMU
-#                  guest's kernel package in its cache (the default)
+#                  guest's kernel package and the package test's Debian root
+#                  in their caches (the default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,8 +26,9 @@ test_packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   # the real stack: a QEMU guest with emulated drives and reference tools
   qemu-system-x86 busybox-static smartmontools sg3-utils nvme-cli kmod cpio
-  # the desktop files' validators, the manual page and completion checks
-  desktop-file-utils appstream libxml2-utils groff-base bash-completion
+  # the desktop files' validators, the manual page and completion checks, the
+  # Debian package and the Debian root it is tried in
+  desktop-file-utils appstream libxml2-utils groff-base bash-completion dpkg-dev file debootstrap
   # the fuzz harnesses: clang with its fuzzer and sanitizer libraries, and the
   # symbolizer that names the lines in their reports
   clang libclang-rt-14-dev llvm
@@ -49,8 +51,10 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 kernel_missing=0
-if [ "$mode" = test ] && ! tests/qemu/guest-kernel.sh path >/dev/null; then
-  kernel_missing=1
+debian_root_missing=0
+if [ "$mode" = test ]; then
+  tests/qemu/guest-kernel.sh path >/dev/null || kernel_missing=1
+  tests/package/debian-root.sh path >/dev/null || debian_root_missing=1
 fi
 
 if ((${#missing[@]} || kernel_missing)); then
@@ -61,4 +65,7 @@ if ((${#missing[@]})); then
 fi
 if ((kernel_missing)); then
   tests/qemu/guest-kernel.sh download
+fi
+if ((debian_root_missing)); then
+  tests/package/debian-root.sh download
 fi

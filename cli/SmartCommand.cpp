@@ -2,6 +2,7 @@
 // report of an ATA drive (the table with names and states, JSON, the report
 // files), or hex dumps of the data and threshold sectors; for an NVMe drive
 // its health log the same ways; the log page report of a SCSI or SAS disk.
+// smart --all --prometheus FILE: every drive's health as metrics.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/DiskArgument.h"
 #include "cli/ReportFiles.h"
+#include "cli/SmartMetrics.h"
 #include "disk/NvmeData.h"
 #include "disk/ResultText.h"
 #include "disk/SmartSector.h"
@@ -214,16 +216,27 @@ int NvmeHealth(IDisk& disk, const ReportFileOptions& files, bool raw, bool json)
 int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions) {
     ReportFileOptions files;
     if (!TakeReportFileOptions(args, "smart", files)) return 2;
-    bool raw = false, json = false;
-    std::string dev;
-    for (const auto& a : args) {
+    bool raw = false, json = false, all = false;
+    std::string dev, prometheus;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--raw") raw = true;
         else if (a == "--json") json = true;
+        else if (a == "--all") all = true;
+        else if (a == "--prometheus" && i + 1 < args.size()) prometheus = args[++i];
         else if (dev.empty() && a.rfind("--", 0) != 0) dev = a;
         else {
             std::cerr << "smart: unexpected argument " << a << "\n";
             return 2;
         }
+    }
+    if (all || !prometheus.empty()) {
+        if (!all || prometheus.empty() || !dev.empty() || raw || json || !files.xmlPath.empty() ||
+            !files.htmlPath.empty()) {
+            std::cerr << "smart: --all goes with --prometheus FILE and nothing else\n";
+            return 2;
+        }
+        return WriteSmartMetrics(sessionOptions, prometheus);
     }
     if (dev.empty()) {
         std::cerr << "smart: name a device (see 'kelvora-cli list')\n";

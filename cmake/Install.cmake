@@ -26,6 +26,17 @@ set(KELVORA_RELEASE_DATE 2026-12-14)
 set(KELVORA_LINUX_DIR ${PROJECT_SOURCE_DIR}/packaging/linux)
 set(KELVORA_STAGED ${CMAKE_BINARY_DIR}/packaging)
 
+# Files that name the programs by their absolute paths, which are known only
+# when installing (a package is made with a prefix of its own).
+function(kelvora_install_configured template output destination)
+  install(CODE "
+    set(KELVORA_APP_ID ${KELVORA_APP_ID})
+    set(KELVORA_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelvora\")
+    set(KELVORA_CLI \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelvora-cli\")
+    configure_file(${KELVORA_LINUX_DIR}/${template} ${KELVORA_STAGED}/${output} @ONLY)")
+  install(FILES ${KELVORA_STAGED}/${output} DESTINATION ${destination})
+endfunction()
+
 configure_file(${KELVORA_LINUX_DIR}/kelvora.desktop.in ${KELVORA_STAGED}/${KELVORA_APP_ID}.desktop @ONLY)
 configure_file(${KELVORA_LINUX_DIR}/kelvora.metainfo.xml.in ${KELVORA_STAGED}/${KELVORA_APP_ID}.metainfo.xml @ONLY)
 
@@ -33,13 +44,7 @@ if(TARGET kelvora)
   install(PROGRAMS ${KELVORA_LINUX_DIR}/kelvora-root DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${KELVORA_STAGED}/${KELVORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${KELVORA_STAGED}/${KELVORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  # The action names the program by its absolute path, which is known only when
-  # installing (a package is made with a prefix of its own).
-  install(CODE "
-    set(KELVORA_APP_ID ${KELVORA_APP_ID})
-    set(KELVORA_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelvora\")
-    configure_file(${KELVORA_LINUX_DIR}/kelvora.policy.in ${KELVORA_STAGED}/${KELVORA_APP_ID}.policy @ONLY)")
-  install(FILES ${KELVORA_STAGED}/${KELVORA_APP_ID}.policy DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/actions)
+  kelvora_install_configured(kelvora.policy.in ${KELVORA_APP_ID}.policy ${CMAKE_INSTALL_DATADIR}/polkit-1/actions)
 
   # The hicolor icons, rendered from the program's own picture at build time.
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
@@ -61,6 +66,10 @@ if(TARGET kelvora)
 endif()
 
 install(FILES ${KELVORA_LINUX_DIR}/kelvora-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Fleet monitoring: a service and timer that write the drives' health metrics, not enabled on installation.
+set(KELVORA_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Where the systemd units go, under the prefix")
+kelvora_install_configured(kelvora-metrics.service.in kelvora-metrics.service ${KELVORA_SYSTEMD_UNIT_DIR})
+install(FILES ${KELVORA_LINUX_DIR}/kelvora-metrics.timer DESTINATION ${KELVORA_SYSTEMD_UNIT_DIR})
 install(FILES ${KELVORA_LINUX_DIR}/kelvora-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME kelvora-cli)
 

@@ -2,8 +2,8 @@
 # Installs what Kelvora needs on Debian 12 (with sudo when not root).
 #   deps.sh run    what building and running the program needs
 #   deps.sh test   that, what the tests and benchmarks need, and the QEMU
-#                  guest's kernel package and the package test's Debian root
-#                  in their caches (the default)
+#                  guest's kernel package, the package test's Debian root and
+#                  the metrics checker in their caches (the default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,12 +52,18 @@ for p in "${packages[@]}"; do
 done
 kernel_missing=0
 debian_root_missing=0
+# Prometheus' own checker of metrics files, taken from its package without
+# installing the monitoring server (tests/install/metrics_test.sh reads it here).
+promtool=/var/cache/kelvora/promtool/promtool
+promtool_missing=0
 if [ "$mode" = test ]; then
   tests/qemu/guest-kernel.sh path >/dev/null || kernel_missing=1
-  tests/package/debian-root.sh path >/dev/null || debian_root_missing=1
+  # KELVORA_DEBIAN_ROOT=later: the caller fetches it (scripts/test.sh, while it builds).
+  [ "${KELVORA_DEBIAN_ROOT:-}" = later ] || tests/package/debian-root.sh path >/dev/null || debian_root_missing=1
+  [ -x "$promtool" ] || promtool_missing=1
 fi
 
-if ((${#missing[@]} || kernel_missing)); then
+if ((${#missing[@]} || kernel_missing || promtool_missing)); then
   "${sudo[@]}" apt-get update
 fi
 if ((${#missing[@]})); then
@@ -68,4 +74,11 @@ if ((kernel_missing)); then
 fi
 if ((debian_root_missing)); then
   tests/package/debian-root.sh download
+fi
+if ((promtool_missing)); then
+  work=$(mktemp -d)
+  (cd "$work" && "${sudo[@]}" apt-get -q -o APT::Sandbox::User=root download prometheus)
+  dpkg-deb --fsys-tarfile "$work"/prometheus_*.deb | tar -x -C "$work" ./usr/bin/promtool
+  "${sudo[@]}" install -D "$work/usr/bin/promtool" "$promtool"
+  "${sudo[@]}" rm -rf "$work"
 fi

@@ -4,7 +4,7 @@ _kelvora_cli() {
     _init_completion || return
 
     case $prev in
-        --sim | --settings | --xml | --html | --report)
+        --sim | --settings | --xml | --html | --report | --prometheus)
             _filedir
             return
             ;;
@@ -43,7 +43,7 @@ _kelvora_cli() {
     case $command in
         list) options='--json' ;;
         identify) options='--json --xml --html' ;;
-        smart) options='--json --xml --html --raw' ;;
+        smart) options='--json --xml --html --raw --all --prometheus' ;;
         features) options='--aam --apm --pm --spindown --spinup' ;;
         selftest) options='--short --extended --conveyance --abort' ;;
         temp) options='--watch' ;;

@@ -42,6 +42,7 @@ trap 'rm -rf "$dir"' EXIT
 touch "$dir/drives.ini"
 check "kelvora-cli --sim $dir/dr" "$dir/drives.ini"
 check "kelvora-cli smart /dev/sda --xml $dir/d" "$dir/drives.ini"
+check "kelvora-cli smart --all --prometheus $dir/d" "$dir/drives.ini"
 
 ((failures == 0)) && echo "completion: ok"
 exit $((failures > 0))

@@ -18,6 +18,8 @@ sed 's/^ *//' >"$work/expected" <<'LIST'
 usr/bin/kelvora
 usr/bin/kelvora-cli
 usr/bin/kelvora-root
+usr/lib/systemd/system/kelvora-metrics.service
+usr/lib/systemd/system/kelvora-metrics.timer
 usr/share/applications/io.github.kelvora.Kelvora.desktop
 usr/share/bash-completion/completions/kelvora-cli
 usr/share/doc/kelvora/README.md
@@ -53,6 +55,10 @@ grep -q '<annotate key="org.freedesktop.policykit.exec.path">/usr/bin/kelvora</a
   fail "the polkit action does not name /usr/bin/kelvora: $(grep exec.path "$policy")"
 grep -q '<annotate key="org.freedesktop.policykit.exec.allow_gui">true</annotate>' "$policy" || fail "allow_gui missing"
 xmllint --noout "$policy" || fail "the polkit action is not well-formed"
+# The metrics service runs the installed terminal program.
+service=$root/usr/lib/systemd/system/kelvora-metrics.service
+grep -qx 'ExecStart=/usr/bin/kelvora-cli smart --all --prometheus /var/lib/prometheus/node-exporter/kelvora.prom' \
+  "$service" || fail "the metrics service does not run /usr/bin/kelvora-cli: $(grep ExecStart "$service")"
 
 # The user's folders start empty; the simulated drives sit in a copy of their own.
 home=$work/home

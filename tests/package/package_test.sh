@@ -44,9 +44,12 @@ system_files >"$work/before"
 cp "$deb" "$root/tmp/kelvora.deb"
 in_root dpkg -i /tmp/kelvora.deb >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
 for f in usr/bin/kelvora usr/bin/kelvora-cli usr/bin/kelvora-root usr/share/kelvora/SMART.xslt \
-  usr/share/man/man1/kelvora-cli.1 usr/share/applications/io.github.kelvora.Kelvora.desktop; do
+  usr/share/man/man1/kelvora-cli.1 usr/share/applications/io.github.kelvora.Kelvora.desktop \
+  usr/lib/systemd/system/kelvora-metrics.service usr/lib/systemd/system/kelvora-metrics.timer; do
   [ -e "$root/$f" ] || fail "the package did not install /$f"
 done
+# The metrics timer waits for an administrator to enable it.
+[ -z "$(find "$root/etc/systemd" -name 'kelvora-metrics.*' 2>/dev/null)" ] || fail "the metrics timer was enabled"
 
 cp "$root/usr/share/doc/kelvora/examples/demo.ini" "$root/tmp/demo.ini"
 in_root kelvora-cli list --sim /tmp/demo.ini >"$work/list.txt" 2>&1 || { cat "$work/list.txt"; fail "kelvora-cli list --sim"; }

@@ -54,6 +54,9 @@ done
 cp "$root/usr/share/doc/kelvora/examples/demo.ini" "$root/tmp/demo.ini"
 in_root kelvora-cli list --sim /tmp/demo.ini >"$work/list.txt" 2>&1 || { cat "$work/list.txt"; fail "kelvora-cli list --sim"; }
 grep -q "KELVORA DEMO HDD 1TB" "$work/list.txt" || fail "the installed kelvora-cli does not list the demo drive: $(cat "$work/list.txt")"
+in_root kelvora-cli smart --all --prometheus /tmp/kelvora.prom --sim /tmp/demo.ini >"$work/metrics.txt" 2>&1 ||
+  { cat "$work/metrics.txt"; fail "kelvora-cli smart --all --prometheus"; }
+grep -q '^kelvora_smart_attribute_raw{' "$root/tmp/kelvora.prom" || fail "the installed kelvora-cli wrote no metrics"
 
 # The desktop program under Xvfb: its main window appears. The settings in the user's folder say the agreement was accepted.
 mkdir -p "$root/root/.config/kelvora"

@@ -34,7 +34,7 @@ _kelvora_cli() {
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "$common --help" -- "$cur"))
         else
-            COMPREPLY=($(compgen -W 'list identify smart features selftest temp scan help' -- "$cur"))
+            COMPREPLY=($(compgen -W 'list identify smart defects features selftest temp scan help' -- "$cur"))
         fi
         return
     fi
@@ -44,6 +44,7 @@ _kelvora_cli() {
         list) options='--json' ;;
         identify) options='--json --xml --html' ;;
         smart) options='--json --xml --html --raw --all --prometheus' ;;
+        defects) options='--grown --primary --physical --json --xml --html' ;;
         features) options='--aam --apm --pm --spindown --spinup' ;;
         selftest) options='--short --extended --conveyance --abort' ;;
         temp) options='--watch' ;;

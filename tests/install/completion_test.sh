@@ -24,12 +24,13 @@ check() {
   fi
 }
 
-check "kelvora-cli " "features help identify list scan selftest smart temp"
+check "kelvora-cli " "defects features help identify list scan selftest smart temp"
 check "kelvora-cli s" "scan selftest smart"
 check "kelvora-cli --" "--help --loop --settings --sim --verbose"
 check "kelvora-cli --sim demo.ini li" "list"
 check "kelvora-cli list --" "--json --loop --settings --sim --verbose"
 check "kelvora-cli smart /dev/sda --r" "--raw"
+check "kelvora-cli defects /dev/sdb --p" "--physical --primary"
 check "kelvora-cli selftest /dev/sda --" "--abort --conveyance --extended --loop --settings --short --sim --verbose"
 check "kelvora-cli scan /dev/sda --mode " "butterfly erase read verify"
 check "kelvora-cli scan /dev/sda --mode b" "butterfly"

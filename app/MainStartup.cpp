@@ -28,23 +28,13 @@
 #include "disk/Startup.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "tasks/TTaskManager.h"
 #include "tasks/TTestTaskItem.h"
 #include "tasks/TTaskUpdater.h"
 #include "update/TWebUpdater.h"
 
 namespace kv::app {
-
-namespace {
-
-std::string Trim(std::string s) {
-    const auto keep = [](unsigned char c) { return c > 32; };
-    s.erase(s.begin(), std::find_if(s.begin(), s.end(), keep));
-    s.erase(std::find_if(s.rbegin(), s.rend(), keep).base(), s.end());
-    return s;
-}
-
-}  // namespace
 
 void TfmMain::RunStartupSequence(const TAppOptions& options) {
     // 1. Exceptions during start-up end the program through the entry's handler.
@@ -164,7 +154,7 @@ void TfmMain::FillDriveBox() {
     DriveBox->blockSignals(true);
     for (int i = 0; i < DiskList.Count(); ++i) {
         const DiskRef& disk = DiskList.GetItem(i);
-        disk->SetModel(Trim(disk->Model()));
+        disk->SetModel(platform::Trim(disk->Model()));
         std::string caption = disk->Model();
         if (!disk->Serial().empty()) caption += "-" + disk->Serial();
         QString text = QString::fromStdString(caption);

@@ -16,6 +16,7 @@
 #include "disk/ResultText.h"
 #include "disk/SmartSector.h"
 #include "disk/Startup.h"
+#include "platform/Text.h"
 #include "reports/DriveReports.h"
 #include "reports/ReportFolder.h"
 #include "reports/ScsiDriveReports.h"
@@ -57,11 +58,6 @@ int RawDumps(IDisk& disk) {
     return 0;
 }
 
-std::string WithoutPadding(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // The state beside the colour, as the stylesheet shows it.
 const char* StateText(const std::string& image) {
     return image == reports::kRed ? "RED" : image == reports::kYellow ? "yellow" : "";
@@ -78,8 +74,8 @@ void PrintTable(const reports::TSmartDriveReport& r, const IDisk& disk) {
     std::cout << line;
     for (const auto& row : body.children) {
         std::snprintf(line, sizeof line, "%-4s %-36s %6s %6s %6s  %-22s %s\n", row.Get("Num").c_str(),
-                      WithoutPadding(row.Get("Attribute")).c_str(), row.Get("Value").c_str(),
-                      row.Get("Worst").c_str(), row.Get("Threshold").c_str(), WithoutPadding(row.Get("Raw")).c_str(),
+                      platform::TrimEnd(row.Get("Attribute")).c_str(), row.Get("Value").c_str(),
+                      row.Get("Worst").c_str(), row.Get("Threshold").c_str(), platform::TrimEnd(row.Get("Raw")).c_str(),
                       StateText(row.Get("Image")));
         std::cout << line;
     }
@@ -107,7 +103,7 @@ void PrintLogPages(const reports::TSmartDriveReport& r, const IDisk& disk) {
     std::cout << line;
     for (const auto& row : r.root.children.front().children) {
         std::snprintf(line, sizeof line, "%-4s %-5s %-47s %18s  %s\n", row.Get("Page").c_str(), row.Get("Param").c_str(),
-                      WithoutPadding(row.Get("Description")).c_str(), row.Get("Value").c_str(),
+                      platform::TrimEnd(row.Get("Description")).c_str(), row.Get("Value").c_str(),
                       StateText(row.Get("Image")));
         std::cout << line;
     }

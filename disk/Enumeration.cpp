@@ -6,6 +6,7 @@
 #include "disk/DiskRegistry.h"
 #include "disk/Settings.h"
 #include "disk/Startup.h"
+#include "platform/Text.h"
 
 namespace kv {
 
@@ -26,20 +27,13 @@ constexpr std::array<std::pair<const char*, TControllerType>, 12> kClassPatterns
     {"PCI\\CC_0C0A", ctThunderBolt},
 }};
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
-
 }  // namespace
 
 TControllerType DetectControllerKind(const AncestorIds& ancestors) {
     for (size_t level = 0; level < 3 && level < ancestors.size(); ++level) {
         if (!ancestors[level]) return ctUnknown;
         for (const auto& raw : *ancestors[level]) {
-            const std::string id = Trim(raw);
+            const std::string id = platform::Trim(raw);
             if (id.empty()) break;
             for (const auto& [pattern, kind] : kClassPatterns)
                 if (id.find(pattern) != std::string::npos) return kind;

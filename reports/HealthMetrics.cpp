@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "disk/SmartSector.h"
+#include "platform/Text.h"
 #include "reports/AttributeNames.h"
 #include "reports/ModelVendor.h"
 #include "reports/ScsiDriveReports.h"
@@ -48,11 +49,6 @@ std::string Number(double v) {
 }
 
 double CounterValue(const nvme::TCounter& c) { return double(c.high) * 18446744073709551616.0 + double(c.low); }
-
-std::string Trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 int VerdictNumber(TVerdict v) { return v == TVerdict::Red ? 2 : v == TVerdict::Yellow ? 1 : 0; }
 
@@ -119,7 +115,7 @@ void THealthMetrics::AddSmart(const TMetricDrive& drive, const TSmartDriveReport
         Labels labels = DriveLabels(drive);
         labels.emplace_back("id", std::to_string(a.Id()));
         // The report pads names to line up its columns.
-        labels.emplace_back("name", Trimmed(AttributeName(a.Id(), vendor, controller, isSSD)));
+        labels.emplace_back("name", platform::TrimEnd(AttributeName(a.Id(), vendor, controller, isSSD)));
         Sample("kelvora_smart_attribute_value", labels, a.Value());
         Sample("kelvora_smart_attribute_worst", labels, a.Worst());
         Sample("kelvora_smart_attribute_threshold", labels, smart::ThresholdAt(report.thresholds.data(), i));

@@ -2,6 +2,7 @@
 
 #include "platform/FileText.h"
 #include "platform/IniFile.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,13 +16,6 @@ namespace kv::platform::sim {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Trim(std::string s) {
-    const auto notSpace = [](unsigned char c) { return c > 32; };
-    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
-    return s;
-}
 
 std::vector<std::string> Split(const std::string& s, char sep) {
     std::vector<std::string> out;

@@ -13,6 +13,7 @@
 
 #include "platform/Device.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "platform/windows/WinDevice.h"
 #include "platform/windows/WinText.h"
 
@@ -48,13 +49,6 @@ constexpr DWORD kNameBufferBytes = 2048;
 constexpr size_t kNameMaxChars = 1025;
 constexpr ULONG kStringListBufferBytes = 64 * 1024;
 constexpr int kAncestorLevels = 3;
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 // A multi-string of 8-bit characters: the trimmed entries up to the first empty one.
 std::vector<std::string> SplitMultiString(const char* data, size_t bytes) {

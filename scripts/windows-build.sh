@@ -60,7 +60,9 @@ smoke simjson list --json --sim "$(winepath -w "$OUT/smoke.sim" 2>/dev/null)"
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert len(d)==2, d' "$OUT/simjson.out" || { echo "FAILED: --json of the simulated set" >&2; fail=1; }
 
 if [ "$RUN_TESTS" = 1 ]; then
-    bash "$ROOT/scripts/ctest.sh" "$BUILD" --no-tests=error --output-on-failure -j2 || fail=1
+    # Now and then a test process under Wine ends at once without printing a line
+    # (seen on a loaded machine, a different test each time): one more try each.
+    bash "$ROOT/scripts/ctest.sh" "$BUILD" --no-tests=error --output-on-failure -j2 --repeat until-pass:2 || fail=1
 fi
 
 [ "$fail" = 0 ] && echo "Windows smoke: OK"

@@ -34,16 +34,20 @@ std::string ResultReason(const TDiskResult& result) {
     case TResultKind::NotCarried: return "this disk has no transport that carries the command";
     case TResultKind::DriveRefused: return "the drive reported failure";
     case TResultKind::NoData: return "the drive answered without data";
-    case TResultKind::ScsiSense:
-        std::snprintf(text, sizeof text, "SCSI sense key 0x%X, additional sense 0x%02X/0x%02X", result.code >> 16,
-                      (result.code >> 8) & 0xFF, result.code & 0xFF);
-        return text;
+    case TResultKind::ScsiSense: return SenseText(result.code);
     case TResultKind::ScsiNoSense:
         if (result.code == 0) return "the command timed out or failed without sense data";
         std::snprintf(text, sizeof text, " (system error %u)", result.code);
         return "the system did not pass the command on: " + platform::ErrorText(result.code) + text;
     }
     return "unknown result";
+}
+
+std::string SenseText(uint32_t packed) {
+    char text[64];
+    std::snprintf(text, sizeof text, "SCSI sense key 0x%X, additional sense 0x%02X/0x%02X", packed >> 16,
+                  (packed >> 8) & 0xFF, packed & 0xFF);
+    return text;
 }
 
 }  // namespace kv

@@ -37,5 +37,7 @@ struct TDiskResult {
 
 // Words for a result, for messages: "Operation not permitted (system error 1)".
 std::string ResultReason(const TDiskResult& result);
+// Words for packed sense (key << 16 | ASC << 8 | ASCQ).
+std::string SenseText(uint32_t packed);
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "disk/DiskResult.h"
 #include "disk/DiskTypes.h"
 #include "platform/Device.h"
 
@@ -14,12 +15,7 @@ std::string ResultText(uint32_t result) {
         return "the disk's transport cannot carry this command, or the drive reported failure (code 1)";
     if (result == kResultScsiTimeout) return "the command timed out or failed without sense data (code 0xFFFFFFFF)";
     // Packed sense: key << 16 | additional sense code << 8 | qualifier.
-    if (result >= 0x10000 && result <= 0xFFFFF) {
-        char sense[96];
-        std::snprintf(sense, sizeof sense, "SCSI sense key 0x%X, additional sense 0x%02X/0x%02X (code %s)",
-                      result >> 16, (result >> 8) & 0xFF, result & 0xFF, code);
-        return sense;
-    }
+    if (result >= 0x10000 && result <= 0xFFFFF) return SenseText(result) + " (code " + code + ")";
     return platform::ErrorText(result) + " (code " + code + ")";
 }
 

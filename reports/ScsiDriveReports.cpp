@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ScsiSense.h"
 #include "reports/DefectsReport.h"
 #include "reports/ModelVendor.h"
 #include "reports/ScsiIdentityReport.h"
@@ -20,7 +21,6 @@ constexpr uint32_t kModeSenseBuffer = 512;
 constexpr size_t kModeSenseAllocation = 255;
 constexpr uint32_t kLongestLogSense = 0xFFFF;
 constexpr uint32_t kDefectBuffer = 65536;
-constexpr uint8_t kIllegalRequest = 0x05;
 
 constexpr uint8_t kGrownListBit = 0x08;
 constexpr uint8_t kPrimaryListBit = 0x10;
@@ -36,7 +36,7 @@ void Malformed(TDriveReport& r, const std::string& what) {
 
 bool Refused(const IDisk& disk, uint32_t result) {
     const TDiskResult last = disk.LastResult();
-    return last.Code() == result && last.kind == TResultKind::ScsiSense && (last.code >> 16) == kIllegalRequest;
+    return last.Code() == result && last.kind == TResultKind::ScsiSense && (last.code >> 16) == platform::kSenseIllegalRequest;
 }
 
 // One LOG SENSE of page with an allocation of length bytes; reply receives them.
@@ -65,14 +65,8 @@ TDriveReport ReadScsiIdentityReport(IDisk& disk) {
     uint8_t inquiry[512] = {};
     if ((r.result = disk.GetID(inquiry)) != 0) return r;
     TScsiModePages pages;
-    const std::pair<TModePageNeed, std::optional<scsi::TModePage>*> reads[] = {
-        {kGeometryPage, &pages.geometry},
-        {kFormatPage, &pages.format},
-        {kCachingPage, &pages.caching},
-        {kRecoveryPage, &pages.recovery},
-    };
     std::vector<uint8_t> reply(kModeSenseBuffer);
-    for (const auto& [need, page] : reads) {
+    for (const auto& [need, page] : pages.Reads()) {
         std::fill(reply.begin(), reply.end(), 0);
         uint32_t len = kModeSenseBuffer;
         if (const uint32_t rc = disk.ExecuteCommand(Command(need.page, kModeSense), reply.data(), len)) {

@@ -2,8 +2,10 @@
 // segmentation and switches, and error-recovery settings from four mode pages.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "reports/ReportHead.h"
 #include "reports/ScsiReplies.h"
@@ -24,6 +26,11 @@ inline constexpr TModePageNeed kRecoveryPage{0x01, 12};   // read-write error re
 // A page the drive does not keep (it refused the request) is absent: its rows say "Not Reported".
 struct TScsiModePages {
     std::optional<scsi::TModePage> geometry, format, caching, recovery;
+
+    // Each page the report reads, in that order, with the place it goes.
+    std::array<std::pair<TModePageNeed, std::optional<scsi::TModePage>*>, 4> Reads() {
+        return {{{kGeometryPage, &geometry}, {kFormatPage, &format}, {kCachingPage, &caching}, {kRecoveryPage, &recovery}}};
+    }
 };
 
 // KelvoraReport with the head and the ID element. sectorSize stands for the

@@ -30,16 +30,14 @@ bool ModelLooksPrintable(const uint8_t* identity) {
 
 }  // namespace
 
+std::array<uint8_t, 8> Registers(const TaskFile& tf) {
+    return {tf.Features, tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command, tf.Reserved};
+}
+
 TDiskResult SendDirect(platform::IDevice& dev, Transport t, TaskFile& tf, bool dataIn, uint8_t* buffer512) {
     platform::AtaRequest req;
-    req.registers[0] = tf.Features;
-    req.registers[1] = tf.SectorCount;
-    req.registers[2] = tf.LbaLow;
-    req.registers[3] = tf.LbaMid;
-    req.registers[4] = tf.LbaHigh;
-    req.registers[5] = tf.Device;
-    req.registers[6] = tf.Command;
-    req.registers[7] = tf.Reserved;
+    const std::array<uint8_t, 8> registers = Registers(tf);
+    std::memcpy(req.registers, registers.data(), sizeof req.registers);
     req.dataIn = dataIn;
     req.data = dataIn ? buffer512 : nullptr;
     req.dataLength = dataIn ? kSectorBytes : 0;

@@ -1,21 +1,15 @@
 #include "disk/transport/PlainScsi.h"
 
 #include "disk/DiskTypes.h"
+#include "platform/ScsiSense.h"
 
 namespace kv::scsi {
 
 namespace {
 
-constexpr uint8_t kStatusGood = 0x00;
-constexpr uint8_t kStatusCheckCondition = 0x02;
-constexpr uint8_t kStatusConditionMet = 0x04;
-
-// Response code of the sense data, the VALID bit masked off: 0x70/0x71 fixed
-// format (current/deferred), 0x72/0x73 descriptor format (libata and newer
-// targets answer in it).
-uint8_t ResponseCode(const uint8_t* sense) { return sense[0] & 0x7F; }
-bool IsFixedFormat(const uint8_t* sense) { return ResponseCode(sense) == 0x70 || ResponseCode(sense) == 0x71; }
-bool IsDescriptorFormat(const uint8_t* sense) { return ResponseCode(sense) == 0x72 || ResponseCode(sense) == 0x73; }
+platform::DecodedSense Decoded(const CommandResult& r) {
+    return platform::DecodeSense(std::span<const uint8_t>(r.sense, kPlainSenseLength));
+}
 
 }  // namespace
 
@@ -37,9 +31,9 @@ CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, plat
         r.outcome = Outcome::TimedOut;
     } else if (reply.error != 0) {
         r.outcome = Outcome::Failed;
-    } else if (IsFixedFormat(r.sense) || IsDescriptorFormat(r.sense) || reply.scsiStatus == kStatusCheckCondition) {
+    } else if (platform::IsCheckCondition(reply.scsiStatus, Decoded(r))) {
         r.outcome = Outcome::CheckCondition;
-    } else if (reply.scsiStatus != kStatusGood && reply.scsiStatus != kStatusConditionMet) {
+    } else if (reply.scsiStatus != platform::kStatusGood && reply.scsiStatus != platform::kConditionMet) {
         r.outcome = Outcome::Failed;  // busy, reservation conflict, task set full ...
     } else {
         r.outcome = Outcome::Success;
@@ -53,11 +47,7 @@ TDiskResult TypedResult(const CommandResult& r) {
     if (r.outcome == Outcome::Success) return {};
     if (r.outcome == Outcome::TimedOut) return TDiskResult::Of(TResultKind::ScsiNoSense);
     if (r.outcome == Outcome::Failed) return TDiskResult::Of(TResultKind::ScsiNoSense, r.platformError);
-    uint32_t packed = 0;
-    if (IsDescriptorFormat(r.sense))
-        packed = (uint32_t(r.sense[1] & 0x0F) << 16) | (uint32_t(r.sense[2]) << 8) | r.sense[3];
-    else if (IsFixedFormat(r.sense))
-        packed = (uint32_t(r.sense[2] & 0x0F) << 16) | (uint32_t(r.sense[12]) << 8) | r.sense[13];
+    const uint32_t packed = Decoded(r).Packed();
     return packed == 0 ? TDiskResult::Of(TResultKind::ScsiNoSense) : TDiskResult::Of(TResultKind::ScsiSense, packed);
 }
 

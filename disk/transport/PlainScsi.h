@@ -27,8 +27,8 @@ CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, plat
                    uint8_t* data, uint32_t dataLength, uint32_t timeoutSeconds);
 
 // Result convention: 0 success, 0xFFFFFFFF time-out or no usable sense,
-// otherwise sense key << 16 | additional sense code << 8 | qualifier, read
-// from the fixed (bytes 2, 12, 13) or descriptor (bytes 1, 2, 3) layout.
+// otherwise sense key << 16 | additional sense code << 8 | qualifier of the
+// fixed or descriptor format sense.
 uint32_t PackResult(const CommandResult& r);
 // The same result with its kind: a failed pass-through call keeps the
 // platform's error (its code is still 0xFFFFFFFF), sense keeps its fields.

@@ -1,22 +1,19 @@
 // ATA commands wrapped in SCSI command blocks: SAT ATA PASS-THROUGH (12) and
 // the USB/FireWire bridge protocols.
-#include <cstring>
-
 #include "disk/transport/TransportPaths.h"
+#include "platform/SatCommand.h"
+#include "platform/ScsiSense.h"
 
 namespace kv::ata {
 
 namespace {
 
-constexpr uint8_t kStatusCheckCondition = 2;
-
 std::vector<uint8_t> Cdb(Transport t, const TaskFile& tf, bool dataIn, uint32_t dataLength) {
     switch (t) {
     case Transport::Sat12:
-        return {0xA1,
-                static_cast<uint8_t>(dataIn ? 0x08 : 0x06),  // PIO data-in / non-data
-                static_cast<uint8_t>(dataIn ? 0x0B : 0x00),
-                tf.Features, tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command, 0, 0};
+        return dataIn ? platform::sat::Cdb12(detail::Registers(tf), platform::sat::Protocol::PioDataIn,
+                                             platform::sat::kFromDevice | platform::sat::kLengthInTransport)
+                      : platform::sat::Cdb12(detail::Registers(tf), platform::sat::Protocol::NonData, 0);
     case Transport::JMicron:
         return {0xDF,
                 static_cast<uint8_t>(dataIn ? 0x10 : 0x00),
@@ -93,10 +90,10 @@ TDiskResult SendWrapped(platform::IDevice& dev, Transport t, const TaskFile& tf,
     const platform::ScsiReply reply = dev.scsi(req);
     if (reply.error != 0) return TDiskResult::Platform(reply.error);
     // A CHECK CONDITION is never success, even when the target sent no sense.
-    if (reply.scsiStatus == kStatusCheckCondition) return TDiskResult::Of(TResultKind::DriveRefused);
+    if (reply.scsiStatus == platform::kCheckCondition) return TDiskResult::Of(TResultKind::DriveRefused);
     bool ok;
     if (t == Transport::Sat12 || !dataIn)
-        ok = sense[0] == 0;
+        ok = !platform::DecodeSense(std::span<const uint8_t>(sense, w.senseLength)).Returned();
     else
         ok = reply.dataTransferred >= dataLength;
     if (ok) return {};

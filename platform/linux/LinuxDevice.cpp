@@ -12,14 +12,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/AlignedBuffer.h"
+#include "platform/SatCommand.h"
+#include "platform/ScsiSense.h"
 
 namespace kv::platform {
 
 namespace {
 
-constexpr uint8_t kCheckCondition = 0x02;
 constexpr unsigned kHostTimeout = 0x03;     // DID_TIME_OUT
 constexpr unsigned kDriverTimeout = 0x06;   // DRIVER_TIMEOUT
 
@@ -139,12 +141,13 @@ public:
                 const ScsiReply r = scsi(req);
                 if (r.error == ENOTTY || r.error == EINVAL || r.error == ENOSYS || r.error == EOPNOTSUPP) break;
                 if (r.error != 0) return r.error;
-                if (r.scsiStatus != kCheckCondition) return r.scsiStatus == 0 ? 0 : static_cast<uint32_t>(EIO);
-                const uint8_t key = SenseKey(sense);
-                const uint8_t asc = AdditionalSenseCode(sense);
-                if (key == 0x01) return 0;                   // recovered by the drive: the block is readable
-                if (key == 0x06 && attempt == 0) continue;   // unit attention: the command did not run, once more
-                if (key == 0x05 && (asc == 0x20 || asc == 0x24)) break;  // no VERIFY (16) here
+                const DecodedSense d = DecodeSense(sense);
+                if (!IsCheckCondition(r.scsiStatus, d))
+                    return r.scsiStatus == kStatusGood ? 0 : static_cast<uint32_t>(EIO);
+                if (d.key == kSenseRecoveredError) return 0;  // recovered by the drive: the block is readable
+                // Unit attention: the command did not run, once more.
+                if (d.key == kSenseUnitAttention && attempt == 0) continue;
+                if (d.key == kSenseIllegalRequest && (d.asc == 0x20 || d.asc == 0x24)) break;  // no VERIFY (16) here
                 return static_cast<uint32_t>(EIO);
             }
             useScsiVerify_ = false;  // no SG_IO or no VERIFY: read instead, from now on
@@ -192,43 +195,29 @@ public:
             reply.error = kErrorNotSupported;
             return reply;
         }
-        const uint8_t* r = request.registers;
         const bool withData = request.dataIn && request.dataLength > 0;
-        // ATA PASS-THROUGH (16): PIO data-in or non-data; for non-data commands
-        // CK_COND asks for the returned registers (the status byte tells failure).
-        uint8_t cdb[16] = {0x85};
-        cdb[1] = withData ? (4 << 1) : (3 << 1);
-        cdb[2] = withData ? 0x0E : 0x20;
-        cdb[4] = r[0];   // features
-        cdb[6] = r[1];   // sector count
-        cdb[8] = r[2];   // LBA low
-        cdb[10] = r[3];  // LBA mid
-        cdb[12] = r[4];  // LBA high
-        cdb[13] = r[5];  // device
-        cdb[14] = r[6];  // command
+        // PIO data-in of whole sectors, or non-data with CK_COND: the drive's
+        // registers come back as sense, and its status byte tells failure.
+        const std::vector<uint8_t> cdb =
+            withData ? sat::Cdb16(request.registers, sat::Protocol::PioDataIn,
+                                  sat::kFromDevice | sat::kLengthInBlocks | sat::kLengthInCount)
+                     : sat::Cdb16(request.registers, sat::Protocol::NonData, sat::kCkCond);
         uint8_t sense[32] = {};
-        ScsiRequest req{cdb, 16, withData ? DataDirection::In : DataDirection::None, request.data,
-                        withData ? request.dataLength : 0, sense, sizeof sense, 5};
+        ScsiRequest req{cdb.data(), static_cast<uint8_t>(cdb.size()), withData ? DataDirection::In : DataDirection::None,
+                        request.data, withData ? request.dataLength : 0, sense, sizeof sense, 5};
         const ScsiReply s = scsi(req);
         reply.error = s.error;
         reply.dataTransferred = s.dataTransferred;
         if (s.error != 0) return reply;
-        // The ATA status return descriptor (code 0x09) among the descriptors of descriptor-format sense.
-        if ((sense[0] & 0x7F) == 0x72) {
-            const size_t end = std::min<size_t>(8 + sense[7], sizeof sense);
-            for (size_t at = 8; at + 14 <= end; at += 2 + sense[at + 1]) {
-                if (sense[at] != 0x09) continue;
-                const uint8_t* d = sense + at;
-                const uint8_t regs[8] = {d[3], d[5], d[7], d[9], d[11], d[12], d[13], 0};
-                std::memcpy(reply.registers, regs, 8);
-                reply.registersValid = true;
-                break;
-            }
+        const DecodedSense d = DecodeSense(sense, SenseOf::AtaPassThrough);
+        if (d.ataRegisters) {
+            std::memcpy(reply.registers, d.ataRegisters->data(), sizeof reply.registers);
+            reply.registersValid = true;
         }
-        const uint8_t key = SenseKey(sense);
         const bool statusError = reply.registersValid && (reply.registers[6] & 0x01);
         // Recovered error with ATA information is the CK_COND answer, not a failure.
-        if (statusError || (s.scsiStatus == kCheckCondition && key != 0x01 && key != 0x00)) reply.error = EIO;
+        const bool refused = IsCheckCondition(s.scsiStatus, d) && d.key != kSenseRecoveredError && d.key != kSenseNoSense;
+        if (statusError || refused) reply.error = EIO;
         return reply;
     }
 
@@ -291,20 +280,6 @@ private:
 
     bool Direct(const void* buffer, int64_t pos, uint32_t length) const {
         return IsAligned(buffer) && pos % logicalBlock_ == 0 && length % logicalBlock_ == 0;
-    }
-
-    static uint8_t AdditionalSenseCode(const uint8_t* sense) {
-        const uint8_t code = sense[0] & 0x7F;
-        if (code == 0x72 || code == 0x73) return sense[2];
-        if (code == 0x70 || code == 0x71) return sense[12];
-        return 0;
-    }
-
-    static uint8_t SenseKey(const uint8_t* sense) {
-        const uint8_t code = sense[0] & 0x7F;
-        if (code == 0x72 || code == 0x73) return sense[1] & 0x0F;
-        if (code == 0x70 || code == 0x71) return sense[2] & 0x0F;
-        return 0;
     }
 
     uint32_t PreadAll(void* buffer, int64_t pos, uint32_t length, uint32_t& transferred) {

@@ -2,11 +2,14 @@
 // SCSI layer that translates SAT ATA PASS-THROUGH, or behind a USB or FireWire
 // bridge that knows exactly one vendor wrapping and refuses every other one.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <sstream>
 
+#include "platform/SatCommand.h"
+#include "platform/ScsiSense.h"
 #include "platform/sim/SimAtaDrive.h"
 #include "platform/sim/SimJournal.h"
 #include "platform/sim/SimResponders.h"
@@ -26,9 +29,8 @@ struct Unwrapped {
 
 enum class Decode { NotMine, BadField, Ok };
 
-void Take(Unwrapped& u, const uint8_t* cdb, std::initializer_list<int> offsets) {
-    int i = 0;
-    for (int at : offsets) u.registers[i++] = cdb[at];
+void Take(Unwrapped& u, const uint8_t* cdb, const std::array<uint8_t, 7>& offsets) {
+    for (size_t i = 0; i < offsets.size(); ++i) u.registers[i] = cdb[offsets[i]];
 }
 
 // The bridge's reading of a command block; offsets are those of each wrapping.
@@ -37,19 +39,19 @@ Decode Unwrap(AtaWrapping w, const ScsiRequest& r, Unwrapped& u) {
     const uint8_t op = c[0];
     switch (w) {
     case AtaWrapping::Sat:
-        if (op == 0xA1 && r.cdbLength >= 12) {
+        if (op == sat::kOpcode12 && r.cdbLength >= 12) {
             u.carrier = "sat12";
-            Take(u, c, {3, 4, 5, 6, 7, 8, 9});
-        } else if (op == 0x85 && r.cdbLength >= 16) {
+            Take(u, c, sat::kRegisterOffsets12);
+        } else if (op == sat::kOpcode16 && r.cdbLength >= 16) {
             u.carrier = "sat16";
-            Take(u, c, {4, 6, 8, 10, 12, 13, 14});
+            Take(u, c, sat::kRegisterOffsets16);
         } else {
             return Decode::NotMine;
         }
         {
-            const uint8_t protocol = (c[1] >> 1) & 0x0F;
-            if (protocol != 3 && protocol != 4) return Decode::BadField;  // non-data or PIO data-in only
-            u.dataIn = protocol == 4;
+            const auto protocol = static_cast<sat::Protocol>((c[1] >> 1) & 0x0F);
+            if (protocol != sat::Protocol::NonData && protocol != sat::Protocol::PioDataIn) return Decode::BadField;
+            u.dataIn = protocol == sat::Protocol::PioDataIn;
         }
         return Decode::Ok;
     case AtaWrapping::Cypress:
@@ -108,7 +110,7 @@ ScsiReply SatFailure(const ScsiRequest& r, const uint8_t (&regs)[8]) {
                          0,    regs[3], 0,  regs[4], regs[5], regs[6]};
     if (r.sense) std::memcpy(r.sense, sense, std::min<size_t>(sizeof sense, r.senseLength));
     ScsiReply reply;
-    reply.scsiStatus = 2;
+    reply.scsiStatus = kCheckCondition;
     return reply;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ScsiSense.h"
+
 namespace kv::platform::sim {
 
 namespace {
@@ -33,7 +35,7 @@ ScsiReply CheckCondition(const ScsiRequest& request, uint8_t key, uint8_t asc, u
     uint8_t sense[18] = {0x70, 0, key, 0, 0, 0, 0, 10, 0, 0, 0, 0, asc, ascq};
     if (request.sense) std::memcpy(request.sense, sense, std::min<size_t>(sizeof sense, request.senseLength));
     ScsiReply reply;
-    reply.scsiStatus = 2;
+    reply.scsiStatus = kCheckCondition;
     return reply;
 }
 

@@ -1,7 +1,9 @@
-// Figures, not a test: a verify of one-sector blocks against a zero-latency
-// simulated drive with the test window's map in view. Reports blocks per
-// second, how often the worker found the ring buffer full, how many batches
-// the map drew, and how late a 10 ms timer on the user interface thread ran.
+// Figures, not a test: a verify against a zero-latency simulated drive with
+// the test window's map in view. Reports blocks per second, how often the
+// worker found the ring buffer full, how many batches the map drew, how late a
+// 10 ms timer on the user interface thread ran, and the peak resident memory.
+//
+//   kv_bench_app_map [sectors (default 4000000)] [block sectors (default 1)]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -9,6 +11,8 @@
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const long long sectors = argc > 1 ? std::atoll(argv[1]) : 4000000;
+    const long long blockSectors = argc > 2 ? std::max(1LL, std::atoll(argv[2])) : 1;
+    const long long blocks = (sectors + blockSectors - 1) / blockSectors;
     ProgramFolder folder;
     folder.WriteSettings(CurrentVersionSettings());
     const std::string sim = folder.WriteSim("[z]\nname = Zero Latency\nsectors = " + std::to_string(sectors) + "\n");
@@ -41,7 +47,7 @@ int main(int argc, char** argv) {
     w.btTestsControl->click();
     w.edFirstSector->setText(QStringLiteral("0"));
     w.edSize->setText(QString::number(sectors));
-    w.edBlockSize->setText(QStringLiteral("1"));
+    w.edBlockSize->setText(QString::number(blockSectors));
 
     // Responsiveness: the largest gap between ticks of a 10 ms timer.
     QElapsedTimer clock;
@@ -71,21 +77,24 @@ int main(int argc, char** argv) {
     run.start();
     WaitFor([&] { return RowText(w, 0, 4) == QStringLiteral("Finished"); }, 600000);
     const double seconds = double(run.nsecsElapsed()) / 1e9;
-    WaitFor([&] { return form->Map()->CurrLBA() >= sectors; }, 60000);
+    WaitFor([&] { return form->Map()->CurrLBA() >= blocks; }, 60000);
     probe.stop();
 
     auto* worker = dynamic_cast<TMyThread*>(task->WorkThread());
-    std::printf("blocks                 %lld (one sector each)\n", sectors);
+    std::printf("blocks                 %lld (%lld sectors each)\n", blocks, blockSectors);
     std::printf("test time              %.2f s\n", seconds);
-    std::printf("blocks per second      %.0f\n", double(sectors) / seconds);
+    std::printf("blocks per second      %.0f\n", double(blocks) / seconds);
     std::printf("boxes drawn by the map %lld\n", static_cast<long long>(form->Map()->CurrLBA()));
     std::printf("map batches (calls)    %llu (%.0f boxes per call)\n",
                 static_cast<unsigned long long>(task->GridThread()->DrawCalls()),
-                double(sectors) / double(std::max<uint64_t>(1, task->GridThread()->DrawCalls())));
+                double(blocks) / double(std::max<uint64_t>(1, task->GridThread()->DrawCalls())));
     std::printf("ring buffer full       %llu times (worker waits %llu)\n",
                 static_cast<unsigned long long>(task->RingBuffer()->OverrunCount()),
                 static_cast<unsigned long long>(worker ? worker->RingWaits() : 0));
     std::printf("10 ms timer            %lld ticks, worst gap %.1f ms, %lld gaps over 50 ms\n", ticks,
                 double(worstGap) / 1000.0, late);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory   %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
     return 0;
 }

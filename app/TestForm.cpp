@@ -49,7 +49,6 @@ namespace {
 
 constexpr int kTimeMin = 5;
 constexpr int kTimeMax = 2000;
-constexpr int kStartCriticalTime = 51;
 const char* kChartFile = "chart.png";
 const char* kStatFile = "stat.jpg";
 const char* kOverviewFile = "overview.png";
@@ -477,8 +476,8 @@ void TfmTestForm::PutDevInfo(const PARAM& p) {
 
 void TfmTestForm::Timer1Timer() {
     QLabel* labels[] = {Lab05, Lab10, Lab20, Lab50, Lab150, Lab500, Lab1000};
-    const int64_t values[] = {cUpd.lT5, cUpd.lT10, cUpd.lT20, cUpd.lT50, cUpd.lT150, cUpd.lT500, cUpd.lT1000};
-    for (int i = 0; i < 7; ++i) labels[i]->setText(Dec(values[i]));
+    const TTimeClassCounts values = cUpd.Classes();
+    for (size_t i = 0; i < values.size(); ++i) labels[i]->setText(Dec(values[i]));
     LBad->setText(Dec(cUpd.tBad));
     edCurLBA->setText(Dec(cUpd.lCurLBA));
     const int percent = static_cast<int>(cUpd.lCntPercnt);

@@ -159,7 +159,7 @@ private:
     bool fShownOnce = false;
     QString fCaption;        // the task's caption, without the progress in front
     std::vector<std::string> fLog;
-    std::atomic<int32_t> fCriticalTime{51};
+    std::atomic<int32_t> fCriticalTime{kStartCriticalTime};
     std::atomic<int32_t> fPause{0};
     std::atomic<int32_t> fStop{0};
     QString fReportFolder;

@@ -89,9 +89,17 @@ void ShowProgress(const TUpdParams& u, int64_t speed, const std::string& status,
     for (int k = 0; k < pct * 30 / 100; ++k) bar[static_cast<size_t>(k)] = '#';
     std::lock_guard lock(gOut);
     if (terminal) std::cout << "\r\033[K";
-    std::cout << "[" << bar << "] " << pct << "%  LBA " << u.lCurLBA << "  " << speed << " KB/s  <5:" << u.lT5
-              << " <10:" << u.lT10 << " <20:" << u.lT20 << " <50:" << u.lT50 << " <150:" << u.lT150 << " <500:" << u.lT500
-              << " >500:" << u.lT1000 << " Bads:" << u.tBad << "  " << status << std::flush;
+    std::cout << "[" << bar << "] " << pct << "%  LBA " << u.lCurLBA << "  " << speed << " KB/s ";
+    const TTimeClassCounts classes = u.Classes();
+    for (size_t k = 0; k < classes.size(); ++k)
+        std::cout << " " << TimeClassShortLabel(static_cast<int>(k)) << ":" << classes[k];
+    std::cout << " Bads:" << u.tBad << "  " << status << std::flush;
+}
+
+// The summary's counters under the legend's own labels: the time classes, then the bad blocks.
+void ShowTotals(const TTimeClassCounts& classes, int64_t bad) {
+    for (size_t k = 0; k < classes.size(); ++k) std::cout << "  " << kBlockKinds[k].label << " " << classes[k] << "\n";
+    std::cout << "  " << kBlockKinds.back().label << " " << bad << "\n";
 }
 
 int64_t UpdateSpeed(const TUpdParams& u, int64_t sectorSize) {
@@ -177,7 +185,7 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
         return 2;
     }
     block = std::min(block, count);
-    if (block > 0xFFFFFFFFll / std::max<int64_t>(disk->SectorSize(), 1)) {
+    if (block > kMaxBlockBytes / std::max<int64_t>(disk->SectorSize(), 1)) {
         std::cerr << "scan: a block of " << block << " sectors is larger than one command can carry\n";
         return 2;
     }
@@ -244,9 +252,7 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
                                      " s; the test ends without it";
             ShowProgress(u, 0, kTextStopped, true);
             std::cout << "\n\n" << line << "\n";
-            const int64_t counts[] = {u.lT5, u.lT10, u.lT20, u.lT50, u.lT150, u.lT500, u.lT1000, u.tBad};
-            for (size_t k = 0; k < std::size(kBlockKinds); ++k)
-                std::cout << "  " << kBlockKinds[k].label << " " << counts[k] << "\n";
+            ShowTotals(u.Classes(), u.tBad);
             if (!report.empty()) {
                 if (!closeReport(line)) {
                     std::cerr << "scan: cannot write " << report << "\n";
@@ -274,10 +280,7 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
                                    : "Stopped at " + std::to_string(static_cast<int>(view->LastUpdate().lCntPercnt)) + "%")
               << ": " << result.blocksDone
               << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n";
-    // The legend's own labels: seven time classes, then the bad blocks.
-    for (size_t k = 0; k < std::size(result.classes); ++k)
-        std::cout << "  " << kBlockKinds[k].label << " " << result.classes[k] << "\n";
-    std::cout << "  " << kBlockKinds.back().label << " " << result.Bad << "\n";
+    ShowTotals(result.classes, result.Bad);
     if (result.loopMicros > 0)
         std::cout << "  rate " << static_cast<double>(result.lbasDone) * disk->SectorSize() / result.loopMicros
                   << " MB/s over " << result.loopMicros / 1e6 << " s of testing (" << result.commandMicros / 1e6

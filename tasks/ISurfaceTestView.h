@@ -15,6 +15,9 @@ namespace kv {
 
 class TTestTaskItem;
 
+// The slow-block log's threshold in milliseconds when a test starts (the window's slider moves it).
+inline constexpr int32_t kStartCriticalTime = 51;
+
 // One window update: counters and progress.
 struct TUpdParams {
     int64_t lT5 = 0, lT10 = 0, lT20 = 0, lT50 = 0, lT150 = 0, lT500 = 0, lT1000 = 0;
@@ -25,6 +28,11 @@ struct TUpdParams {
     long double lCntPercnt = 0;
     bool UpdSpeed = false; // the window computes and shows the speed
     bool isDone = false;   // the test has ended and the map is complete
+
+    TTimeClassCounts Classes() const { return {lT5, lT10, lT20, lT50, lT150, lT500, lT1000}; }
+    void SetClasses(const TTimeClassCounts& c) {
+        lT5 = c[0], lT10 = c[1], lT20 = c[2], lT50 = c[3], lT150 = c[4], lT500 = c[5], lT1000 = c[6];
+    }
 };
 
 // What the window sets up when the test starts: the graph's horizontal axis
@@ -73,7 +81,7 @@ public:
 
     // Read by the worker between blocks from its own thread: must be cheap and
     // thread-safe (atomics), never a round trip to the user interface thread.
-    virtual int32_t CriticalTime() const = 0;        // log threshold in ms (51 at start)
+    virtual int32_t CriticalTime() const = 0;        // log threshold in ms (kStartCriticalTime at start)
     virtual int32_t btPauseModalResult() const = 0;  // kPauseOn while paused, else 0
     virtual int32_t btStopModalResult() const = 0;   // kStopOn once stop was pressed, else 0
 };

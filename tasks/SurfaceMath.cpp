@@ -5,11 +5,10 @@
 
 namespace kv {
 
-char TimeClassKind(int64_t mks) {
-    static constexpr int64_t kBounds[] = {5000, 10000, 20000, 50000, 150000, 500000};
-    for (int k = 0; k < 6; ++k)
-        if (mks < kBounds[k]) return static_cast<char>('0' + k);
-    return '6';
+std::string TimeClassShortLabel(int timeClass) {
+    const bool last = timeClass >= kTimeClassCount - 1;
+    const int64_t bound = kTimeClassBounds[static_cast<size_t>(last ? kTimeClassCount - 2 : timeClass)];
+    return (last ? ">" : "<") + std::to_string(bound / 1000);
 }
 
 int64_t GraphStepWidth(int64_t shiftLBA) {

@@ -1,19 +1,19 @@
-// The surface test's arithmetic: time classes, graph step widths, block
+// The surface test's arithmetic: graph step widths, block
 // layout of a range, butterfly order and the erase pattern.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace kv {
+#include "tasks/TimeClasses.h"
 
-// The block kind of a command that took mks microseconds: '0' below 5,000,
-// '1' below 10,000, '2' below 20,000, '3' below 50,000, '4' below 150,000,
-// '5' below 500,000, '6' from 500,000 on.
-char TimeClassKind(int64_t mks);
+namespace kv {
 
 // Graph step width in LBAs for a range of shiftLBA LBAs (never 0).
 int64_t GraphStepWidth(int64_t shiftLBA);
+
+// One block travels in one command, whose length field has 32 bits.
+inline constexpr int64_t kMaxBlockBytes = 0xFFFFFFFF;
 
 enum class TSurfaceMode : uint8_t { smVerify, smRead, smButterfly, smErase, smUnknown };
 

@@ -66,7 +66,7 @@ private:
     uint64_t fBoxes = 0;
     uint64_t fDrawCalls = 0;
     std::atomic<bool> fDone{false};
-    std::atomic<int32_t> fCriticalTime{51};
+    std::atomic<int32_t> fCriticalTime{kStartCriticalTime};
     std::atomic<int32_t> fPause{0};
     std::atomic<int32_t> fStop{0};
 };

@@ -39,7 +39,7 @@ struct TMyThread::Run {
     std::optional<TButterfly> butterfly;
 
     int64_t i = 0, CLBA = 0, CurLBA = 0, OldLBA = 0;
-    int64_t t[7] = {};
+    TTimeClassCounts t{};
     int64_t Bad = 0;
     long double Percent = 0, CountPercent = 0;
     int64_t X = 0, OldX = 0, PerX = 1, Y = 0;
@@ -48,7 +48,7 @@ struct TMyThread::Run {
     uint64_t lengthAtStart = 0;   // the device's length in bytes when the test began; 0 when it tells none
     bool looped = false;          // the block loop began
     int64_t speedAcc = 0, updAcc = 0;
-    int32_t fCriticalTime = 51;
+    int32_t fCriticalTime = kStartCriticalTime;
     bool UpdateSpeed = true;
 
     TSystemCritical awake;
@@ -138,13 +138,7 @@ void TMyThread::SyncParams(Run& r) {
     r.OldLBA = r.CLBA;
     r.fCriticalTime = r.view->CriticalTime();
     TUpdParams p;
-    p.lT5 = r.t[0];
-    p.lT10 = r.t[1];
-    p.lT20 = r.t[2];
-    p.lT50 = r.t[3];
-    p.lT150 = r.t[4];
-    p.lT500 = r.t[5];
-    p.lT1000 = r.t[6];
+    p.SetClasses(r.t);
     p.tBad = r.Bad;
     p.lCurLBA = r.CurLBA;
     p.lLBAOff = LBAOffset;
@@ -209,7 +203,7 @@ void TMyThread::Execute() {
     r.disk = fOwner.DiskDev();
     r.mode = SurfaceModeOf(fOwner.TaskType());
     r.awake.SetIsCritical(true);
-    r.fCriticalTime = 51;
+    r.fCriticalTime = kStartCriticalTime;
     r.UpdateSpeed = true;
 
     ReportStatus("", "", "", "", kTextOpenDisk, kStatusDisk, 0);
@@ -224,7 +218,7 @@ void TMyThread::Execute() {
     std::string error;
     if (r.L.SecNum <= 0 || r.L.LBA < 1 || r.SectorSize <= 0 || r.L.StartLBA < 0) {
         error = "Invalid test range";
-    } else if (r.L.SecNum * r.SectorSize > 0xFFFFFFFFll) {
+    } else if (r.L.SecNum * r.SectorSize > kMaxBlockBytes) {
         error = "Block too large";
     } else if (r.mode == TSurfaceMode::smErase) {
         // Overwriting a drive in use (a mounted filesystem) is refused.
@@ -295,7 +289,7 @@ void TMyThread::Execute() {
             const int64_t ms = r.mks / 1000;
             if (ms > r.fCriticalTime) AddLogLine(SlowBlockLine(blockStart, ms));
             const char kind = TimeClassKind(r.mks);
-            ++r.t[kind - '0'];
+            ++r.t[static_cast<size_t>(TimeClassOfKind(kind))];
             return kind;
         }
         AddLogLine(BadBlockLine(blockStart));
@@ -409,7 +403,7 @@ void TMyThread::EndSequence(Run& r) {
 
     r.eraseGuard.reset();
     r.buffer = platform::AlignedBuffer();
-    for (int k = 0; k < 7; ++k) fResult.classes[k] = r.t[k];
+    fResult.classes = r.t;
     fResult.Bad = r.Bad;
     r.view.reset();
     fOwner.Manager().WorkerEnded(fOwner, true);

@@ -25,7 +25,7 @@ TSurfaceMode SurfaceModeOf(const std::string& taskType);
 
 // What the worker reports when it ends (for front ends and tests).
 struct TSurfaceResult {
-    int64_t classes[7] = {};
+    TTimeClassCounts classes{};
     int64_t Bad = 0;
     int64_t blocksDone = 0;   // blocks processed, the partial one included
     int64_t lbasDone = 0;     // LBAs in the blocks processed

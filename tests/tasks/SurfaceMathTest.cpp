@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tasks/BlockKinds.h"
+#include "tasks/ISurfaceTestView.h"
 #include "tasks/SurfaceMath.h"
 
 namespace kv {
@@ -16,6 +17,18 @@ TEST(SurfaceMath, TimeClassBoundaries) {
                  {20000, '3'},  {49999, '3'},  {50000, '4'},  {149999, '4'}, {150000, '5'}, {499999, '5'},
                  {500000, '6'}, {9000000, '6'}};
     for (const auto& c : cases) EXPECT_EQ(TimeClassKind(c.mks), c.kind) << c.mks;
+}
+
+// The terminal's progress line names each class by its bound; the record carries the counters in class order.
+TEST(SurfaceMath, TimeClassShortLabelsAndCountersInClassOrder) {
+    const char* labels[] = {"<5", "<10", "<20", "<50", "<150", "<500", ">500"};
+    for (int k = 0; k < kTimeClassCount; ++k) EXPECT_EQ(TimeClassShortLabel(k), labels[k]) << k;
+    TUpdParams u;
+    u.SetClasses({1, 2, 3, 4, 5, 6, 7});
+    EXPECT_EQ(u.lT5, 1);
+    EXPECT_EQ(u.lT150, 5);
+    EXPECT_EQ(u.lT1000, 7);
+    EXPECT_EQ(u.Classes(), (TTimeClassCounts{1, 2, 3, 4, 5, 6, 7}));
 }
 
 // Box k of the map and the block the worker processed k-th.

@@ -17,13 +17,14 @@
 #include "app/FeatureWidgets.h"
 #include "app/UiScale.h"
 #include "disk/DriveFeatures.h"
+#include "disk/AtaSector.h"
 #include "disk/ResultText.h"
 
 namespace kv::app {
 
 namespace {
 
-using Sector = std::array<uint8_t, 512>;
+using ata::Sector;
 
 // A value box read as an integer; text that is not one counts as 254.
 int BoxValue(const QString& text) {

@@ -19,6 +19,7 @@
 
 #include "app/FeatureWidgets.h"
 #include "app/UiScale.h"
+#include "disk/AtaSector.h"
 #include "disk/DriveFeatures.h"
 
 namespace kv::app {
@@ -145,7 +146,7 @@ uint32_t TCommandPage::LoadCommandPage(const DiskRef& disk) {
         cbAAMClick(c);
     }
 
-    std::array<uint8_t, 512> id{};
+    ata::Sector id{};
     if (const uint32_t rc = disk->GetID(id.data())) return rc;
     const features::TFeatureState s = features::ReadFeatureState(id.data());
 

@@ -217,8 +217,8 @@ QWidget* TfmMain::MakeTitleBar() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Home1 = PopupMenu1->addAction(QStringLiteral("Home"), this, [this] { ShowPage(PageStart); });
-    Home1->setObjectName(QStringLiteral("Home1"));
+    HomeItem = PopupMenu1->addAction(QStringLiteral("Home"), this, [this] { ShowPage(PageStart); });
+    HomeItem->setObjectName(QStringLiteral("HomeItem"));
     QMenu* scale = PopupMenu1->addMenu(QStringLiteral("Scale   "));
     scale->setObjectName(QStringLiteral("Scale1"));
     fScaleGroup = new QActionGroup(this);
@@ -471,7 +471,7 @@ QWidget* TfmMain::MakeCommandPage() {
 
 void TfmMain::ShowPage(int index) {
     sWizard->setCurrentIndex(index);
-    Home1->setEnabled(index != PageStart);
+    HomeItem->setEnabled(index != PageStart);
 }
 
 int TfmMain::CurrentPage() const { return sWizard->currentIndex(); }

@@ -129,7 +129,7 @@ public:
     QLabel* StatusPanel2;
     QToolButton* btMore;
     QMenu* PopupMenu1;
-    QAction* Home1;
+    QAction* HomeItem;
     QAction* AutoCheckUpdates;
     QAction* AutoAcceptUpdates;
     QAction* CheckNow1;

@@ -10,23 +10,16 @@
 #include "cli/DiskArgument.h"
 #include "cli/DiskFacts.h"
 #include "cli/ReportFiles.h"
+#include "disk/AtaSector.h"
 #include "disk/DriveFeatures.h"
 #include "disk/ResultText.h"
 #include "disk/engines/IdentitySector.h"
 #include "disk/engines/TransportNames.h"
-#include "disk/transport/AtaTransport.h"
 #include "reports/DriveReports.h"
 
 namespace kv::cli {
 
 namespace {
-
-// The disk reaches an ATA drive: its code names an ATA transport. A USB or
-// FireWire disk left at the creation code 0x101 found none.
-bool AtaIdentity(const IDisk& d, uint32_t engineCode) {
-    if (!ata::TransportForDiskType(d.DiskType())) return false;
-    return d.DiskType() != dt::IdePassThrough || engineCode == engine::Ata;
-}
 
 // The feature state the identity data reports.
 nlohmann::json AtaFeatureState(const uint8_t* id) {
@@ -84,7 +77,7 @@ int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOpti
     if (!found.disk) return 1;
     IDisk& d = *found.disk;
 
-    const bool ata = AtaIdentity(d, found.how->choice.engineCode);
+    const bool ata = ReachesAtaDrive(d.DiskType(), found.how->choice.engineCode);
     if (!files.xmlPath.empty() || !files.htmlPath.empty()) {
         if (!ata && d.DiskType() != dt::TrueScsi) {
             std::cerr << "identify: " << dev << " has no ATA identity or SCSI mode pages to report\n";
@@ -101,7 +94,7 @@ int RunIdentify(std::vector<std::string> args, const SessionOptions& sessionOpti
     nlohmann::json j = DiskFactsJson(d, *found.how);
     j["transport"] = DiskTransportText(d.DiskType(), found.how->choice.engineCode);
     if (ata) {
-        std::array<uint8_t, 512> id{};
+        ata::Sector id{};
         const uint32_t rc = d.GetID(id.data());
         if (rc == 0)
             j["ataState"] = AtaFeatureState(id.data());

@@ -8,15 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "disk/AtaSector.h"
+
 namespace kv::smart {
 
-inline constexpr size_t kSectorBytes = 512;
+using ata::kSectorBytes;
 inline constexpr size_t kRecordCount = 30;
 inline constexpr size_t kRecordBytes = 12;
 inline constexpr size_t kFirstRecord = 2;
 inline constexpr size_t kSelfTestStatusOffset = 363;
 
-using Sector = std::array<uint8_t, kSectorBytes>;
+using ata::Sector;
 
 // One attribute record; bytes is the whole record (b[0] .. b[11]).
 struct Attribute {

@@ -1,5 +1,6 @@
 #include "reports/DriveReports.h"
 
+#include "disk/AtaSector.h"
 #include "disk/engines/TNVMeDisk.h"
 #include "reports/FlashChips.h"
 #include "reports/IdentityReport.h"
@@ -55,9 +56,9 @@ TDriveReport ReadIdentityReport(IDisk& disk) {
     TDriveReport r;
     r.failedStep = "ID";
     r.kind = TReportKind::AtaIdentity;
-    uint8_t identify[512] = {};
-    if ((r.result = disk.GetID(identify)) != 0) return r;
-    r.root = BuildIdentityReport(MakeReportHead(disk), identify, disk.ControllerType());
+    ata::Sector identify{};
+    if ((r.result = disk.GetID(identify.data())) != 0) return r;
+    r.root = BuildIdentityReport(MakeReportHead(disk), identify.data(), disk.ControllerType());
     return r;
 }
 

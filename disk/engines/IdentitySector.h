@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "disk/AtaSector.h"
+
 namespace kv::identity {
 
-inline constexpr size_t kSectorBytes = 512;
+using ata::kSectorBytes;
 
 // 16-bit little-endian word of a sector.
 uint16_t Word(const uint8_t* sector, int index);

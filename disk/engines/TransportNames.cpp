@@ -3,6 +3,7 @@
 #include <map>
 
 #include "disk/DiskTypes.h"
+#include "disk/transport/AtaTransport.h"
 
 namespace kv {
 
@@ -41,6 +42,11 @@ std::string DiskTransportText(uint32_t diskType, uint32_t engineCode) {
     if (diskType == dt::IdePassThrough && (engineCode == engine::Usb || engineCode == engine::FireWire))
         return "none: the bridge answered neither INQUIRY nor any ATA command";
     return DiskTypeTransportText(diskType);
+}
+
+bool ReachesAtaDrive(uint32_t diskType, uint32_t engineCode) {
+    if (!ata::TransportForDiskType(diskType)) return false;
+    return diskType != dt::IdePassThrough || engineCode == engine::Ata;
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "disk/AtaSector.h"
 #include "disk/DiskResult.h"
 #include "platform/Device.h"
 
@@ -37,8 +38,6 @@ struct TaskFile {
     uint8_t Command = 0;
     uint8_t Reserved = 0;
 };
-
-inline constexpr uint32_t kSectorBytes = 512;
 
 // Command bytes the transports look at: IDENTIFY gets the identity sentinel
 // (and the bus rescans), the vendor command a status check.

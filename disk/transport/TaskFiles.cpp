@@ -2,6 +2,7 @@
 // each DiskType code uses.
 #include "disk/DiskTypes.h"
 #include "disk/transport/AtaTransport.h"
+#include "platform/MiniportCodes.h"
 
 namespace kv::ata {
 
@@ -107,14 +108,14 @@ TaskFile RecalibrateTaskFile() { return Plain(kCmdRecalibrate); }
 TaskFile VendorPowerTaskFile() { return Plain(kCmdVendorPower); }
 
 std::optional<uint32_t> MiniportControlCode(const TaskFile& tf) {
-    if (tf.Command == kCmdIdentify) return 0x1B0501;
+    if (tf.Command == kCmdIdentify) return platform::kMiniportIdentify;
     if (tf.Command != kCmdSmart) return std::nullopt;
     switch (tf.Features) {
-    case kSmartReadData: return 0x1B0502;
-    case kSmartReadThresholds: return 0x1B0503;
-    case kSmartEnable: return 0x1B0504;
-    case kSmartDisable: return 0x1B0505;
-    case kSmartExecuteOffline: return 0x1B0509;
+    case kSmartReadData: return platform::kMiniportReadSmartAttribs;
+    case kSmartReadThresholds: return platform::kMiniportReadSmartThresholds;
+    case kSmartEnable: return platform::kMiniportEnableSmart;
+    case kSmartDisable: return platform::kMiniportDisableSmart;
+    case kSmartExecuteOffline: return platform::kMiniportExecuteOfflineDiags;
     default: return std::nullopt;
     }
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/MiniportCodes.h"
 #include "platform/SatCommand.h"
 #include "platform/ScsiSense.h"
 #include "platform/sim/SimAtaDrive.h"
@@ -126,14 +127,14 @@ const char* CarrierOf(AtaPath path) {
 
 // The miniport control code each command must arrive with.
 uint32_t MiniportCodeFor(const uint8_t (&regs)[8]) {
-    if (regs[6] == 0xEC) return 0x1B0501;
+    if (regs[6] == 0xEC) return kMiniportIdentify;
     if (regs[6] != 0xB0) return 0;
     switch (regs[0]) {
-    case 0xD0: return 0x1B0502;
-    case 0xD1: return 0x1B0503;
-    case 0xD8: return 0x1B0504;
-    case 0xD9: return 0x1B0505;
-    case 0xD4: return 0x1B0509;
+    case 0xD0: return kMiniportReadSmartAttribs;
+    case 0xD1: return kMiniportReadSmartThresholds;
+    case 0xD8: return kMiniportEnableSmart;
+    case 0xD9: return kMiniportDisableSmart;
+    case 0xD4: return kMiniportExecuteOfflineDiags;
     default: return 0;
     }
 }

@@ -95,9 +95,9 @@ TEST_F(ScanPageTest, FirstDriveIsChosenAtFirstShowAndFillsThePages) {
     EXPECT_EQ(w.edBlockSize->text(), QStringLiteral("256"));
     EXPECT_EQ(w.CurrentPage(), int(PageScanParams));
     EXPECT_EQ(w.lbTestTitle->text(), QStringLiteral("VERIFY TEST"));
-    EXPECT_TRUE(w.Home1->isEnabled());
+    EXPECT_TRUE(w.HomeItem->isEnabled());
     w.ShowPage(PageStart);
-    EXPECT_FALSE(w.Home1->isEnabled());
+    EXPECT_FALSE(w.HomeItem->isEnabled());
 }
 
 TEST_F(ScanPageTest, RefusedInputKeepsThePageAndAddsNoTask) {

@@ -71,13 +71,13 @@ std::vector<LayoutCase> Cases() {
          Join({{0, 4, 512}, {12, 1, 0}}, TaskFile(4, kIdentify, 8))},
         {"SmartDriverNoData", [] { return wl::BuildSmartDriver(kSmartEnable, 0); }, 16384, 32, 16384, 16,
          Join({{0, 4, 0}}, TaskFile(4, kSmartEnable, 8))},
-        {"MiniportDataIn", [] { return wl::BuildMiniport(wl::kMiniportIdentify, kIdentify, 512); }, 44 + 512, 60,
+        {"MiniportDataIn", [] { return wl::BuildMiniport(kv::platform::kMiniportIdentify, kIdentify, 512); }, 44 + 512, 60,
          44 + 512, 44,
          // HeaderLength, "SCSIDISK", Timeout, ControlCode, ReturnCode 0, Length, then SENDCMDINPARAMS at 28
          Join({{0, 4, 28}, {4, 8, 0x4B53494449534353ull}, {12, 4, 5}, {16, 4, 0x1B0501}, {20, 4, 0},
                {24, 4, 512 + 16}, {28, 4, 512}},
               TaskFile(32, kIdentify, 8))},
-        {"MiniportNoData", [] { return wl::BuildMiniport(wl::kMiniportEnableSmart, kSmartEnable, 0); }, 60, 60, 44, 44,
+        {"MiniportNoData", [] { return wl::BuildMiniport(kv::platform::kMiniportEnableSmart, kSmartEnable, 0); }, 60, 60, 44, 44,
          Join({{0, 4, 28}, {4, 8, 0x4B53494449534353ull}, {12, 4, 5}, {16, 4, 0x1B0504}, {24, 4, 16}, {28, 4, 0}},
               TaskFile(32, kSmartEnable, 8))},
         {"ScsiPassThrough32DataIn",
@@ -146,9 +146,9 @@ TEST(WinLayoutSizes, FixedStructureSizes) {
 }
 
 TEST(WinLayoutSizes, MiniportControlCodes) {
-    const uint32_t codes[] = {wl::kMiniportIdentify,           wl::kMiniportReadSmartAttribs,
-                              wl::kMiniportReadSmartThresholds, wl::kMiniportEnableSmart,
-                              wl::kMiniportDisableSmart,        wl::kMiniportExecuteOfflineDiags};
+    const uint32_t codes[] = {kv::platform::kMiniportIdentify,           kv::platform::kMiniportReadSmartAttribs,
+                              kv::platform::kMiniportReadSmartThresholds, kv::platform::kMiniportEnableSmart,
+                              kv::platform::kMiniportDisableSmart,        kv::platform::kMiniportExecuteOfflineDiags};
     const uint32_t expected[] = {0x1B0501, 0x1B0502, 0x1B0503, 0x1B0504, 0x1B0505, 0x1B0509};
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(codes[i], expected[i]);
 }
@@ -179,7 +179,7 @@ TEST(WinLayoutReply, ReturnedRegistersAndCodes) {
     wl::ReturnedIdeRegisters(ide.buffer, regs);
     EXPECT_EQ(0, std::memcmp(regs, status, 8));
 
-    wl::Request mini = wl::BuildMiniport(wl::kMiniportIdentify, kIdentify, 512);
+    wl::Request mini = wl::BuildMiniport(kv::platform::kMiniportIdentify, kIdentify, 512);
     EXPECT_EQ(wl::MiniportReturnCode(mini.buffer), 0u);
     mini.buffer[20] = 0x01;
     mini.buffer[23] = 0x80;
@@ -209,7 +209,7 @@ TEST(WinLayoutReply, IdentitySentinelSitsWhereTheDriverWritesItsReply) {
         kv::ata::Transport transport;
     };
     const Case cases[] = {
-        {"miniport", [] { return wl::BuildMiniport(wl::kMiniportIdentify, kIdentify, 512); },
+        {"miniport", [] { return wl::BuildMiniport(kv::platform::kMiniportIdentify, kIdentify, 512); },
          kv::ata::Transport::Miniport},
         {"ATA pass-through",
          [] { return wl::BuildAtaPassThrough(wl::Abi::Win64, kIdentify, true, 512); },

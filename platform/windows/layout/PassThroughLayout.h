@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/MiniportCodes.h"
+
 namespace kv::platform::winlayout {
 
 enum class Abi : uint8_t { Win32, Win64 };
@@ -26,14 +28,6 @@ inline constexpr uint32_t kSmartRcvDriveData = 0x7C088;
 inline constexpr uint32_t kIoctlDiskVerify = 0x70014;
 inline constexpr uint32_t kIoctlDiskGetPartitionInfo = 0x74004;
 inline constexpr uint32_t kIoctlStorageGetDeviceNumber = 0x2D1080;
-
-// SMART control codes of the SCSI-miniport interface (not in the SDK headers).
-inline constexpr uint32_t kMiniportIdentify = 0x1B0501;
-inline constexpr uint32_t kMiniportReadSmartAttribs = 0x1B0502;
-inline constexpr uint32_t kMiniportReadSmartThresholds = 0x1B0503;
-inline constexpr uint32_t kMiniportEnableSmart = 0x1B0504;
-inline constexpr uint32_t kMiniportDisableSmart = 0x1B0505;
-inline constexpr uint32_t kMiniportExecuteOfflineDiags = 0x1B0509;
 
 // Field offsets of ATA_PASS_THROUGH_EX.
 struct AtaPassThroughFields {

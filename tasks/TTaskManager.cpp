@@ -133,7 +133,7 @@ void TTaskManager::DriveReleased(TTestTaskItem& task) {
     RecountTestCritical(d);
     // The drive stays closed to its next task until this worker has wound down.
     TTaskThread* worker = task.WorkThread();
-    if (worker && worker->Started() && !worker->Ended() && !task.fWindingDown.exchange(true)) ++FWindingDown[d];
+    if (worker && worker->Started() && !worker->Ended() && task.MarkWindingDown()) ++FWindingDown[d];
 }
 
 // A drive is marked critical while a critical test waits in its queue.
@@ -228,7 +228,7 @@ void TTaskManager::WorkerEnded(TTestTaskItem& task, bool surfaceTest) {
     SetDevBusy(d, false);
     RecountTestCritical(d);
     if (surfaceTest) SetCriticalTestStarted(false);
-    if (task.fWindingDown.exchange(false)) --FWindingDown[d];
+    if (task.ClearWindingDown()) --FWindingDown[d];
 }
 
 void TTaskManager::ScheduleLoop() {

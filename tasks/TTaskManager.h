@@ -119,6 +119,10 @@ private:
     SleepFn fSleep;
     std::shared_ptr<IBlockClock> fClock;
     const uint32_t fLockWaitMs;
+    // Lock order: this lock, then an item's window lock. Nothing holds this lock
+    // while it takes an item's updater lock (DetachFrontEnd lists the items first)
+    // or waits for the user-interface thread, so that thread can always take it;
+    // the timed take (TakeLock) bounds the wait should that ever change.
     mutable std::recursive_timed_mutex fMutex;
     std::deque<std::unique_ptr<TTestTaskItem>> fItems;  // never shrinks: indexes are identities
     std::vector<std::deque<TTestTaskItem*>> FTaskQueues;

@@ -95,11 +95,14 @@ public:
     // Joins the worker and the map drawer (program end, tests).
     void WaitForThreads();
 
-    // Set by the manager when the task was deleted while its worker ran; the
-    // worker's end clears it (and the drive's winding-down count).
-    std::atomic<bool> fWindingDown{false};
+    // The manager marks a task deleted or stopped while its worker ran; the
+    // worker's end clears the mark (and the drive's winding-down count). Each
+    // says whether it changed the mark, so the count moves once per task.
+    bool MarkWindingDown() { return !fWindingDown.exchange(true); }
+    bool ClearWindingDown() { return fWindingDown.exchange(false); }
 
 private:
+    std::atomic<bool> fWindingDown{false};
     TTaskManager& fManager;
     const int fIndex;
     std::string FTaskName;
@@ -112,9 +115,15 @@ private:
     bool FManualStart = false;
     DiskRef FDiskDev;
     uint8_t FDeviceNo = 0;
+    // Held by a worker while it reports, and a report may wait for the user-interface
+    // thread (a blocking queued call): whoever detaches a front end only tries it
+    // (TryDetachFrontEnd) and handles its events between tries. Taken under no
+    // other lock; under it only the front end's own (its task list's) are taken.
     std::timed_mutex fUpdaterMutex;
     TTaskUpdater* FUpdater = nullptr;
     TSurfaceRange fRange;
+    // Guards the window pointers only: nothing is taken under it, and windows are
+    // released after it (ReleaseWindow). The manager takes it under its own lock.
     mutable std::mutex fFormMutex;
     std::shared_ptr<ISurfaceTestView> fTestsForm;
     std::shared_ptr<ISmartTestView> FSmartTestForm;

@@ -14,8 +14,8 @@
 #include "tasks/TRingBuffer.h"
 #include "tasks/TSystemCritical.h"
 #include "tasks/TTaskManager.h"
-#include "tasks/TTaskUpdater.h"
 #include "tasks/TTestTaskItem.h"
+#include "tasks/WorkerReports.h"
 
 namespace kv {
 
@@ -67,18 +67,11 @@ void TMyThread::ReportStatus(const std::string& m0, const std::string& m1, const
     FStatus.Msgs = {m0, m1, m2, m3, m4};
     FStatus.Status = s;
     FStatus.Bads = Bads;
-    TTaskStatus st;
-    st.Index = fOwner.Index();
-    st.Status = FStatus;
-    fOwner.WithUpdater([&](TTaskUpdater& updater) { updater.UpdateTask(UpdateTypes::utStatus, &st, nullptr); });
+    SendStatus(fOwner, FStatus);
 }
 
 void TMyThread::PutDevInfo() {
-    if (Terminated()) return;
-    TTaskUpdateDev dev;
-    dev.Index = fOwner.Index();
-    dev.Dev = fOwner.DiskDev();
-    fOwner.WithUpdater([&](TTaskUpdater& updater) { updater.UpdateTask(UpdateTypes::utDev, nullptr, &dev); });
+    if (!Terminated()) SendDevInfo(fOwner);
 }
 
 namespace {

@@ -2,24 +2,13 @@
 
 #include "tasks/TTaskManager.h"
 #include "tasks/TTestTaskItem.h"
-#include "tasks/WorkerReports.h"
 
 namespace kv {
 
 TSMARTMon::TSMARTMon(TTestTaskItem& owner, std::shared_ptr<ISmartMonView> view, SleepFn sleep)
-    : FOwner(owner), fView(std::move(view)), fSleep(std::move(sleep)) {}
+    : TDriveWorker(owner, std::move(sleep)), fView(std::move(view)) {}
 
 TSMARTMon::~TSMARTMon() { Shutdown(); }
-
-void TSMARTMon::ReportStatus(const std::string& m0, const std::string& m1, const std::string& m2,
-                             const std::string& m3, const std::string& m4, uint8_t s) {
-    FStatus.Msgs = {m0, m1, m2, m3, m4};
-    FStatus.Status = s;
-    FStatus.Bads = 0;
-    SendStatus(FOwner, FStatus);
-}
-
-void TSMARTMon::PutDevInfo() { SendDevInfo(FOwner); }
 
 void TSMARTMon::WaitSeconds(uint32_t count) {
     for (uint32_t i = 0; i < count && !Terminated(); ++i) {

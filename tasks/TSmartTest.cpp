@@ -2,25 +2,14 @@
 
 #include "tasks/TTaskManager.h"
 #include "tasks/TTestTaskItem.h"
-#include "tasks/WorkerReports.h"
 
 namespace kv {
 
 TSmartTest::TSmartTest(TTestTaskItem& owner, const TSelfTestKind& kind, std::shared_ptr<ISmartTestView> view,
                        SleepFn sleep)
-    : FOwner(owner), fKind(kind), fView(std::move(view)), fSleep(std::move(sleep)) {}
+    : TDriveWorker(owner, std::move(sleep)), fKind(kind), fView(std::move(view)) {}
 
 TSmartTest::~TSmartTest() { Shutdown(); }
-
-void TSmartTest::ReportStatus(const std::string& m0, const std::string& m1, const std::string& m2,
-                              const std::string& m3, const std::string& m4, uint8_t s) {
-    FStatus.Msgs = {m0, m1, m2, m3, m4};
-    FStatus.Status = s;
-    FStatus.Bads = 0;
-    SendStatus(FOwner, FStatus);
-}
-
-void TSmartTest::PutDevInfo() { SendDevInfo(FOwner); }
 
 bool TSmartTest::ShowStatus(TSelfTestState& state) {
     // A failed read leaves the last status shown: the drive said nothing new.

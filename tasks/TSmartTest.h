@@ -9,23 +9,16 @@
 
 #include "tasks/ISmartTestView.h"
 #include "tasks/SelfTestStatus.h"
-#include "tasks/Sleep.h"
-#include "tasks/TTaskThread.h"
-#include "tasks/TaskTypes.h"
+#include "tasks/TDriveWorker.h"
 
 namespace kv {
 
 class TTestTaskItem;
 
-class TSmartTest final : public TTaskThread {
+class TSmartTest final : public TDriveWorker {
 public:
     TSmartTest(TTestTaskItem& owner, const TSelfTestKind& kind, std::shared_ptr<ISmartTestView> view, SleepFn sleep);
     ~TSmartTest() override;
-
-    TTestTaskItem& Owner() const { return FOwner; }
-    void ReportStatus(const std::string& m0, const std::string& m1, const std::string& m2, const std::string& m3,
-                      const std::string& m4, uint8_t s);
-    void PutDevInfo();
 
 protected:
     void Execute() override;
@@ -39,11 +32,8 @@ private:
     void WaitSeconds(uint32_t count);
     void Abort(TSelfTestState& state);
 
-    TTestTaskItem& FOwner;
     const TSelfTestKind& fKind;
     std::shared_ptr<ISmartTestView> fView;
-    SleepFn fSleep;
-    TThreadStatus FStatus;
 };
 
 }  // namespace kv

@@ -19,23 +19,11 @@ source "$HERE/guest-runner.sh"
 readonly SATA_MODEL="KELVORA SATA TEST"
 readonly USB_SERIAL="KVUSB00001"
 
-[[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
-BUILD_DIR=$(cd "$1" && pwd)
-
-if ! command -v qemu-system-x86_64 >/dev/null 2>&1; then
-    echo "SKIP: qemu-system-x86_64 not installed"
-    exit "$SKIP"
-fi
+open_driver qemu-command-line "$@"
 APP=$BUILD_DIR/app/kelvora
-CLI=${KELVORA_CLI_STATIC:-$BUILD_DIR/cli/kelvora-cli-static}
-for f in "$APP" "$CLI"; do
-    [[ -f $f ]] || { echo "FAIL: $f not found" >&2; exit 1; }
-done
+[[ -f $APP ]] || { echo "FAIL: $APP not found" >&2; exit 1; }
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
 [[ -n $VERSION ]] || { echo "FAIL: no project version in $BUILD_DIR/CMakeCache.txt" >&2; exit 1; }
-
-GUEST_DIR=$BUILD_DIR/qemu-command-line
-mkdir -p "$GUEST_DIR"
 build_guest "$GUEST_DIR/base" "$CLI"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-command-line.XXXXXX")

@@ -9,7 +9,7 @@
 #     command time-out) and Ctrl+C while it holds a command.
 #
 # Usage: faults_test.sh BUILD_DIR
-#   Uses BUILD_DIR/kelvora-cli-static (or $KELVORA_CLI_STATIC); caches the
+#   Uses BUILD_DIR/cli/kelvora-cli-static (or $KELVORA_CLI_STATIC); caches the
 #   guest in BUILD_DIR/qemu-guest and leaves faults-output.txt there.
 # Exit status: 0 pass, 1 fail, 77 skip (no qemu-system-x86_64 or no kernel package).
 set -euo pipefail
@@ -32,17 +32,7 @@ readonly SLOW_BPS=2048
 # Reads of the disk that is pulled: slow enough that the pull lands mid-test.
 readonly GONE_BPS=$((4 * 1024 * 1024))
 
-[[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
-BUILD_DIR=$(cd "$1" && pwd)
-if ! command -v qemu-system-x86_64 >/dev/null 2>&1; then
-    echo "SKIP: qemu-system-x86_64 not installed (apt-get install qemu-system-x86)"
-    exit "$SKIP"
-fi
-CLI=${KELVORA_CLI_STATIC:-$BUILD_DIR/kelvora-cli-static}
-[[ -f $CLI ]] || { echo "FAIL: $CLI not found (build the kelvora-cli-static target)" >&2; exit 1; }
-
-GUEST_DIR=$BUILD_DIR/qemu-guest
-mkdir -p "$GUEST_DIR"
+open_driver qemu-guest "$@"
 t0=$(date +%s)
 build_guest "$GUEST_DIR" "$CLI"
 

@@ -5,6 +5,25 @@
 
 readonly SKIP=77
 
+# open_driver GUEST_SUBDIR ARGS...: what every driver does first. Its one
+# argument is the build folder (BUILD_DIR); QEMU must be there (else skip); CLI
+# is the static terminal program ctest names; GUEST_DIR, under the build
+# folder, is made.
+open_driver() {
+    local sub=$1
+    shift
+    [[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+    BUILD_DIR=$(cd "$1" && pwd)
+    if ! command -v qemu-system-x86_64 >/dev/null 2>&1; then
+        echo "SKIP: qemu-system-x86_64 not installed (apt-get install qemu-system-x86)"
+        exit "$SKIP"
+    fi
+    CLI=${KELVORA_CLI_STATIC:-$BUILD_DIR/cli/kelvora-cli-static}
+    [[ -f $CLI ]] || { echo "FAIL: $CLI not found (build the kelvora-cli-static target)" >&2; exit 1; }
+    GUEST_DIR=$BUILD_DIR/$sub
+    mkdir -p "$GUEST_DIR"
+}
+
 # build_guest OUTDIR CLI: the kernel and initramfs with CLI as kelvora-cli.
 build_guest() {
     local rc=0

@@ -4,7 +4,7 @@
 # monitor raises a critical warning (qom-set of smart_critical_warning).
 #
 # Usage: nvme_test.sh BUILD_DIR
-#   Uses BUILD_DIR/kelvora-cli-static (or $KELVORA_CLI_STATIC); caches the
+#   Uses BUILD_DIR/cli/kelvora-cli-static (or $KELVORA_CLI_STATIC); caches the
 #   guest in BUILD_DIR/qemu-guest and leaves nvme-output.txt there.
 # Exit status: 0 pass, 1 fail, 77 skip (no qemu-system-x86_64 or no kernel package).
 set -euo pipefail
@@ -20,17 +20,7 @@ readonly SCAN_BLOCK=256
 readonly WARNING=0x04  # reliability degraded
 readonly MARKER="@@KELVORA-RAISE-WARNING@@"
 
-[[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
-BUILD_DIR=$(cd "$1" && pwd)
-if ! command -v qemu-system-x86_64 >/dev/null 2>&1; then
-    echo "SKIP: qemu-system-x86_64 not installed (apt-get install qemu-system-x86)"
-    exit "$SKIP"
-fi
-CLI=${KELVORA_CLI_STATIC:-$BUILD_DIR/kelvora-cli-static}
-[[ -f $CLI ]] || { echo "FAIL: $CLI not found (build the kelvora-cli-static target)" >&2; exit 1; }
-
-GUEST_DIR=$BUILD_DIR/qemu-guest
-mkdir -p "$GUEST_DIR"
+open_driver qemu-guest "$@"
 build_guest "$GUEST_DIR" "$CLI"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-nvme.XXXXXX")

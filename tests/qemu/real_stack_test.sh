@@ -3,7 +3,7 @@
 # checks what the Linux storage stack, the peer tools and kelvora-cli see.
 #
 # Usage: real_stack_test.sh BUILD_DIR
-#   Uses BUILD_DIR/kelvora-cli-static (or $KELVORA_CLI_STATIC) as the guest's
+#   Uses BUILD_DIR/cli/kelvora-cli-static (or $KELVORA_CLI_STATIC) as the guest's
 #   kelvora-cli. Caches the guest kernel and initramfs in BUILD_DIR/qemu-guest
 #   and leaves the last run's logs there (last-output.txt, last-console.log).
 #
@@ -38,23 +38,8 @@ readonly GOOD_SECTOR=2047
 readonly SCAN_COUNT=8192
 readonly SCAN_BLOCK=256
 
-[[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
-BUILD_DIR=$(cd "$1" && pwd)
-
-if ! command -v qemu-system-x86_64 >/dev/null 2>&1; then
-    echo "SKIP: qemu-system-x86_64 not installed (apt-get install qemu-system-x86)"
-    exit "$SKIP"
-fi
+open_driver qemu-guest "$@"
 command -v python3 >/dev/null 2>&1 || { echo "FAIL: python3 is needed on the host" >&2; exit 1; }
-
-CLI=${KELVORA_CLI_STATIC:-$BUILD_DIR/kelvora-cli-static}
-if [[ ! -f $CLI ]]; then
-    echo "FAIL: $CLI not found (build the kelvora-cli-static target)" >&2
-    exit 1
-fi
-
-GUEST_DIR=$BUILD_DIR/qemu-guest
-mkdir -p "$GUEST_DIR"
 t0=$(date +%s)
 
 build_guest "$GUEST_DIR" "$CLI"

@@ -10,8 +10,8 @@ KELVORA_DEBIAN_ROOT=later bash scripts/deps.sh test
 root_log=$(mktemp)
 tests/package/debian-root.sh download >"$root_log" 2>&1 &
 root_fetch=$!
-bash scripts/build.sh -DKELVORA_BUILD_TESTS=ON -DKELVORA_BUILD_BENCHMARKS=ON
-bash scripts/windows-build.sh --tests
+bash scripts/build.sh -DKELVORA_BUILD_TESTS=ON -DKELVORA_BUILD_BENCHMARKS=ON -DKELVORA_WARNINGS_AS_ERRORS=ON
+KELVORA_WARNINGS_AS_ERRORS=ON bash scripts/windows-build.sh --tests
 wait "$root_fetch" || { cat "$root_log"; exit 1; }
 QT_QPA_PLATFORM=offscreen bash scripts/ctest.sh build --output-on-failure --no-tests=error --timeout 1200
 # Every parser of outside bytes for a few seconds each (scripts/fuzz.sh runs them for longer).

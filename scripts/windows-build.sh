@@ -13,7 +13,9 @@ RUN_TESTS=0
 export WINEPREFIX="$BUILD/wineprefix"
 export WINEDEBUG=-all
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" >/dev/null
+# KELVORA_WARNINGS_AS_ERRORS=ON (the test run's) makes a warning fail the build.
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
+    -DKELVORA_WARNINGS_AS_ERRORS="${KELVORA_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 if [ "$RUN_TESTS" = 1 ]; then
     ninja -C "$BUILD" -j2
 else

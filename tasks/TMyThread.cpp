@@ -42,6 +42,7 @@ struct TMyThread::Run {
     TTimeClassCounts t{};
     int64_t Bad = 0;
     long double Percent = 0, CountPercent = 0;
+    long double nextWholePercent = 1;  // the percentage whose reach is reported next
     int64_t X = 0, OldX = 0, PerX = 1, Y = 0;
     int64_t mks = 0;
     uint32_t result = kResultOk;  // of the last command
@@ -203,51 +204,53 @@ void TMyThread::Execute() {
     fSleep(200);
     PutDevInfo();
 
+    if (const std::string error = Prepare(r); !error.empty()) {
+        fResult.error = error;
+        ReportStatus("", "", StatusTimeNow(), "", kTextError, kStatusState, 0);
+        AddLogLine(error);
+    } else if (Begin(r)) {
+        const uint64_t loopStart = fClock->Ticks();
+        r.looped = true;
+        if (RunWholeBlocks(r) && RunPartialBlock(r)) Complete(r);
+        fResult.loopMicros = static_cast<int64_t>((fClock->Ticks() - loopStart) / fClock->TicksPerMicrosecond());
+    }
+    EndSequence(r);
+}
+
+std::string TMyThread::Prepare(Run& r) {
     // The range this task was created with, not whatever the drive object holds now.
     const TSurfaceRange& range = fOwner.SurfaceRange();
     r.SectorSize = range.SectorSize;
     r.L = MakeBlockLayout(range.StartLBA, range.EndLBA, range.BlockSize);
 
-    std::string error;
-    if (r.L.SecNum <= 0 || r.L.LBA < 1 || r.SectorSize <= 0 || r.L.StartLBA < 0) {
-        error = "Invalid test range";
-    } else if (r.L.SecNum * r.SectorSize > kMaxBlockBytes) {
-        error = "Block too large";
-    } else if (r.mode == TSurfaceMode::smErase) {
+    if (r.L.SecNum <= 0 || r.L.LBA < 1 || r.SectorSize <= 0 || r.L.StartLBA < 0) return "Invalid test range";
+    if (r.L.SecNum * r.SectorSize > kMaxBlockBytes) return "Block too large";
+    if (r.mode == TSurfaceMode::smErase) {
         // Overwriting a drive in use (a mounted filesystem) is refused.
         platform::OpenOptions options;
         options.exclusive = true;
         r.eraseGuard = platform::ActiveProvider().open(r.disk->DevID(), options);
         if (!r.eraseGuard->isOpen())
-            error = "Erase refused: " + r.disk->DevID() + " cannot be opened exclusively (in use or mounted?): " +
-                    platform::ErrorText(r.eraseGuard->openError());
+            return "Erase refused: " + r.disk->DevID() + " cannot be opened exclusively (in use or mounted?): " +
+                   platform::ErrorText(r.eraseGuard->openError());
     }
-    if (error.empty()) {
-        const auto bytes = static_cast<size_t>(r.L.SecNum * r.SectorSize);
-        try {
-            r.buffer = platform::AlignedBuffer(bytes);
-        } catch (const std::bad_alloc&) {
-            error = "Not enough memory for a block of " + std::to_string(bytes) + " bytes";
-        }
+    const auto bytes = static_cast<size_t>(r.L.SecNum * r.SectorSize);
+    try {
+        r.buffer = platform::AlignedBuffer(bytes);
+    } catch (const std::bad_alloc&) {
+        return "Not enough memory for a block of " + std::to_string(bytes) + " bytes";
     }
-    if (!error.empty()) {
-        fResult.error = error;
-        ReportStatus("", "", StatusTimeNow(), "", kTextError, kStatusState, 0);
-        AddLogLine(error);
-        EndSequence(r);
-        return;
-    }
+    return {};
+}
 
+bool TMyThread::Begin(Run& r) {
     if (!Terminated()) r.view->PrepareTest({r.L.StartLBA, r.L.EndLBA, r.L.SecNum, r.mode, r.SectorSize});
     r.PerX = GraphStepWidth(r.L.ShiftLBA);
     r.Percent = 99.0L / static_cast<long double>(r.L.LBA);
     r.CountPercent = 0;
 
     ReportStatus("", "", StatusTimeNow(), "", kTextExecuting, kStatusState, 0);
-    if (Terminated()) {
-        EndSequence(r);
-        return;
-    }
+    if (Terminated()) return false;
     fSleep(100);
     // The first graph point covers the LBAs from the start, over the time from the start.
     r.OldX = 0;
@@ -263,59 +266,54 @@ void TMyThread::Execute() {
     if (const auto device = r.disk->DevHandle(); !device || device->lengthBytes(r.lengthAtStart) != 0)
         r.lengthAtStart = 0;
     if (r.mode == TSurfaceMode::smButterfly) r.butterfly.emplace(r.L.StartLBA, r.L.EndLBA, r.L.SecNum);
+    return true;
+}
 
-    // The progress only grows, so its integer part changes exactly when it reaches
-    // the next whole percent: one comparison per block instead of two conversions.
-    long double nextWholePercent = 1;
-    const auto progressStep = [&] {
-        // The whole blocks make 99; the partial block adds nothing beyond that.
-        r.CountPercent = std::min(r.CountPercent + r.Percent, 99.0L);
-        if (r.CountPercent >= nextWholePercent) {
-            nextWholePercent = std::floor(r.CountPercent) + 1;
-            ReportStatus("", "", "", "", Percentage(r.CountPercent), kStatusProgress, r.Bad);
-        }
-    };
-    // Class, counters and log lines of a finished command; the block's kind.
-    const auto classify = [&](bool ok, int64_t blockStart) -> char {
-        if (ok) {
-            progressStep();
-            const int64_t ms = r.mks / 1000;
-            if (ms > r.fCriticalTime) AddLogLine(SlowBlockLine(blockStart, ms));
-            const char kind = TimeClassKind(r.mks);
-            ++r.t[static_cast<size_t>(TimeClassOfKind(kind))];
-            return kind;
-        }
+char TMyThread::Classify(Run& r, bool ok, int64_t blockStart) {
+    if (!ok) {
         AddLogLine(BadBlockLine(blockStart));
         ++r.Bad;
         ReportStatus("", "", "", "", Percentage(r.CountPercent), kStatusProgress, r.Bad);
         return kKindBad;
-    };
+    }
+    // The whole blocks make 99; the partial block adds nothing beyond that. The
+    // progress only grows, so its integer part changes exactly when it reaches the
+    // next whole percent: one comparison per block instead of two conversions.
+    r.CountPercent = std::min(r.CountPercent + r.Percent, 99.0L);
+    if (r.CountPercent >= r.nextWholePercent) {
+        r.nextWholePercent = std::floor(r.CountPercent) + 1;
+        ReportStatus("", "", "", "", Percentage(r.CountPercent), kStatusProgress, r.Bad);
+    }
+    const int64_t ms = r.mks / 1000;
+    if (ms > r.fCriticalTime) AddLogLine(SlowBlockLine(blockStart, ms));
+    const char kind = TimeClassKind(r.mks);
+    ++r.t[static_cast<size_t>(TimeClassOfKind(kind))];
+    return kind;
+}
 
-    const uint64_t loopStart = fClock->Ticks();
-    r.looped = true;
-    r.i = 1;
-    while (!Terminated()) {
-        if (!HonourButtons(r)) break;
+bool TMyThread::RunWholeBlocks(Run& r) {
+    for (r.i = 1; r.i <= r.L.LBA; ++r.i) {
+        if (Terminated() || !HonourButtons(r)) return false;
         const int64_t blockStart = r.butterfly ? r.butterfly->Next() : r.L.StartLBA + (r.i - 1) * r.L.SecNum;
         if (r.mode == TSurfaceMode::smErase) BuildErasePattern(r.buffer.data(), r.L.SecNum, r.SectorSize, blockStart);
-        if (Terminated()) break;
+        if (Terminated()) return false;
 
         const bool ok = ProcessBlock(r, blockStart, r.L.SecNum);
         fResult.commandMicros += r.mks;
         fResult.lbasDone += r.L.SecNum;
         r.speedAcc += r.mks;
         r.updAcc += r.mks;
-        if (!ok && Terminated()) break;  // the failure came from the stop
+        if (!ok && Terminated()) return false;  // the failure came from the stop
         // Blocks of a disk that has left are not bad, only out of reach: the test ends.
         if (!ok && DiskGone(r)) {
             EndAsGone(r, blockStart);
-            break;
+            return false;
         }
         if (ok) {
             r.CLBA = r.i * r.L.SecNum;
             r.CurLBA = r.butterfly ? r.butterfly->Peek() : r.L.StartLBA + r.i * r.L.SecNum;
         }
-        const char kind = classify(ok, blockStart);
+        const char kind = Classify(r, ok, blockStart);
         ++fResult.blocksDone;
 
         if (r.updAcc >= 900000) {
@@ -330,46 +328,46 @@ void TMyThread::Execute() {
             r.OldX = r.X;
         }
         WriteKind(kind);
-
-        if (++r.i <= r.L.LBA) continue;
-
-        if (r.L.TruncLBA > 0) {
-            if (Terminated()) break;
-            // Linear modes: the LBAs after the last whole block. Butterfly: the
-            // LBAs left between the front and the back halves.
-            const int64_t partStart = BlockStartOf(r.L, r.mode, r.L.LBA);
-            r.i = r.L.LBA;
-            if (r.mode == TSurfaceMode::smErase)
-                BuildErasePattern(r.buffer.data(), r.L.SecNum, r.SectorSize, partStart);
-            const bool partOk = ProcessBlock(r, partStart, r.L.TruncLBA);
-            fResult.commandMicros += r.mks;
-            fResult.lbasDone += r.L.TruncLBA;
-            if (!partOk && Terminated()) break;
-            if (!partOk && DiskGone(r)) {
-                EndAsGone(r, partStart);
-                break;
-            }
-            if (partOk) {
-                r.updAcc += r.mks;
-                r.CLBA = r.L.LBA * r.L.SecNum;
-                r.CurLBA = partStart;
-            }
-            WriteKind(classify(partOk, partStart));
-            ++fResult.blocksDone;
-            if (r.updAcc >= 500000) {
-                SyncParams(r);
-                r.updAcc -= 500000;
-            }
-        }
-        r.CountPercent = 100;
-        ReportStatus("", "", "", "", kText100, kStatusState, r.Bad);
-        r.CurLBA = r.L.EndLBA;
-        SyncParams(r);
-        fResult.completed = true;
-        break;
     }
-    fResult.loopMicros = static_cast<int64_t>((fClock->Ticks() - loopStart) / fClock->TicksPerMicrosecond());
-    EndSequence(r);
+    return true;
+}
+
+bool TMyThread::RunPartialBlock(Run& r) {
+    if (r.L.TruncLBA <= 0) return true;
+    if (Terminated()) return false;
+    // Linear modes: the LBAs after the last whole block. Butterfly: the LBAs left
+    // between the front and the back halves.
+    const int64_t partStart = BlockStartOf(r.L, r.mode, r.L.LBA);
+    r.i = r.L.LBA;
+    if (r.mode == TSurfaceMode::smErase) BuildErasePattern(r.buffer.data(), r.L.SecNum, r.SectorSize, partStart);
+    const bool ok = ProcessBlock(r, partStart, r.L.TruncLBA);
+    fResult.commandMicros += r.mks;
+    fResult.lbasDone += r.L.TruncLBA;
+    if (!ok && Terminated()) return false;
+    if (!ok && DiskGone(r)) {
+        EndAsGone(r, partStart);
+        return false;
+    }
+    if (ok) {
+        r.updAcc += r.mks;
+        r.CLBA = r.L.LBA * r.L.SecNum;
+        r.CurLBA = partStart;
+    }
+    WriteKind(Classify(r, ok, partStart));
+    ++fResult.blocksDone;
+    if (r.updAcc >= 500000) {
+        SyncParams(r);
+        r.updAcc -= 500000;
+    }
+    return true;
+}
+
+void TMyThread::Complete(Run& r) {
+    r.CountPercent = 100;
+    ReportStatus("", "", "", "", kText100, kStatusState, r.Bad);
+    r.CurLBA = r.L.EndLBA;
+    SyncParams(r);
+    fResult.completed = true;
 }
 
 void TMyThread::EndSequence(Run& r) {

@@ -56,6 +56,17 @@ protected:
 
 private:
     struct Run;  // state of one run
+    // The run's steps: check the range and make the block buffer (an error text
+    // when the test cannot start); set up the window, priorities and counters
+    // (false when stopped already); the whole blocks and the partial last one
+    // (false when the run ended early); the completion.
+    std::string Prepare(Run& r);
+    bool Begin(Run& r);
+    bool RunWholeBlocks(Run& r);
+    bool RunPartialBlock(Run& r);
+    void Complete(Run& r);
+    // Counters, progress and log lines of a finished command; the block's kind.
+    char Classify(Run& r, bool ok, int64_t blockStart);
     bool ProcessBlock(Run& r, int64_t startLBA, int64_t sectors);
     void SyncParams(Run& r);
     void SyncGraphPoint(Run& r);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 
 #include "platform/FileText.h"
 
@@ -12,13 +14,15 @@ namespace kv::platform {
 
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // A section header ends with its line. The parser would read a header whose
 // "]" is missing on into the lines below, taking their keys into the name;
 // such a header is taken as closed at its line's end, as it was meant.
 std::string CloseSectionHeaders(std::string text) {
     // Lines end at a carriage return or a line feed, as the parser reads them;
     // the first begins after a UTF-8 byte order mark.
-    for (size_t line = text.starts_with("\xEF\xBB\xBF") ? 3 : 0; line < text.size();) {
+    for (size_t line = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0; line < text.size();) {
         size_t end = std::min(text.find_first_of("\r\n", line), text.size());
         const size_t first = text.find_first_not_of(" \t", line);
         if (first < end && text[first] == '[' && text.find(']', first) >= end) text.insert(end++, 1, ']');
@@ -53,7 +57,17 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
     std::error_code ec;
     const auto parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    return impl_->ini.SaveFile(path_.c_str(), /*addSignature=*/false) >= 0;
+    std::string text;
+    if (impl_->ini.Save(text, /*addSignature=*/false) < 0) return false;
+    // A byte order mark counts only at the start of the file and is dropped on
+    // reading. Text that begins with one of its own (a key before any header
+    // whose name starts with it) gets a mark in front, so the next reading
+    // drops that one and keeps the key instead of finding a header there.
+    if (text.starts_with(kUtf8Bom)) text.insert(0, kUtf8Bom);
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return !out.fail();
 }
 
 std::vector<std::string> IniFile::SectionNames() const {

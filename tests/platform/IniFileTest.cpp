@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "support/TempDir.h"
 
 namespace kv::platform {
@@ -72,6 +75,51 @@ TEST(IniFile, MalformedHeadersAndFoldersDoNotSwallowSettings) {
     IniFile folder(dir.path().string());
     EXPECT_FALSE(folder.loaded());
     EXPECT_TRUE(folder.SectionNames().empty());
+}
+
+using Values = std::vector<std::tuple<std::string, std::string, std::string>>;
+
+Values AllValues(const IniFile& ini) {
+    Values values;
+    for (const std::string& section : ini.SectionNames())
+        for (const std::string& key : ini.KeyNames(section))
+            values.emplace_back(section, key, ini.ReadString(section, key, ""));
+    return values;
+}
+
+// Writing one value leaves what every other line means as it was. A byte order
+// mark counts only at the very start of the file: one opening a later line is
+// part of that line, and stays so when a rewrite moves the line to the top.
+TEST(IniFile, RewriteKeepsEveryOtherValue) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"byte order mark opening the file", "\xEF\xBB\xBF[MAIN]\nmTop=5\n[usb]\nType=USB\n"},
+        {"mark opening a line before any header", "\xEF\xBB\xBF\xEF\xBB\xBF[MAIN=1\nmTop=5\n[usb]\nType=USB\n"},
+        {"mark after an unclosed header", "[\n\xEF\xBB\xBF[MAIN=1\nmTop=5\n"},
+        {"fuzzer input",
+         "[\n\xEF\xBB\xBF[MAINckUepadt=YES\nAc#ept&[M\x1A\x41lerT\xBFsZcale?w4rXAxZuE\x86\n"
+         "TemPAle \x97i\xEF\xBBt=:5\n\x97\x97\x97\x97i\xEF\xBB\xBFsZcale?w4rXACheAlerT\xBFsZcale?w4rXAxZuE\x86\n"
+         "TemPAle rt=55\n\n[uN]\n(CheckUrT\xBFsZcale?w4rX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.Write("main.ini", c.text);
+        Values before;
+        {
+            IniFile ini(path);
+            before = AllValues(ini);
+            ASSERT_TRUE(ini.WriteString("MAIN", "mLeft", "120"));
+        }
+        ASSERT_FALSE(before.empty());
+        IniFile reread(path);
+        EXPECT_EQ(reread.ReadString("MAIN", "mLeft", ""), "120");
+        Values after = AllValues(reread);
+        std::erase(after, std::make_tuple(std::string("MAIN"), std::string("mLeft"), std::string("120")));
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST(IniFile, UnwritableLocationReportsFailure) {

@@ -51,6 +51,13 @@ std::shared_ptr<IDeviceProvider> activeProvider;
 
 std::unique_ptr<IDevice> MakeUnopenedDevice(uint32_t error) { return std::make_unique<UnopenedDevice>(error); }
 
+uint32_t TestUnitReady(IDevice& device) {
+    const uint8_t cdb[6] = {};
+    uint8_t sense[32] = {};
+    const ScsiRequest request{cdb, sizeof cdb, DataDirection::None, nullptr, 0, sense, sizeof sense, 5};
+    return device.scsi(request).error;
+}
+
 IDeviceProvider& ActiveProvider() {
     std::lock_guard lock(providerMutex);
     if (!activeProvider) activeProvider = MachineProvider();

@@ -157,6 +157,10 @@ extern const uint32_t kErrorGone;          // the device has left the system (un
 // Whether an I/O error says the device is no longer there, rather than that a sector failed.
 bool IsDeviceGone(uint32_t code);
 
+// TEST UNIT READY: 0 when the command went through, whatever the drive
+// answered; otherwise the platform's error (gone, when the bus says no target is there).
+uint32_t TestUnitReady(IDevice& device);
+
 // A device that failed to open: every call answers with the open error.
 std::unique_ptr<IDevice> MakeUnopenedDevice(uint32_t error);
 

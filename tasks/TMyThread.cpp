@@ -113,11 +113,17 @@ bool TMyThread::ProcessBlock(Run& r, int64_t startLBA, int64_t sectors) {
 
 bool TMyThread::DiskGone(Run& r) {
     if (platform::IsDeviceGone(r.result)) return true;
-    // A removed disk may still answer plain I/O errors; its device then has no length any more.
     const auto device = r.disk->DevHandle();
-    if (r.lengthAtStart == 0 || !device) return false;
+    if (!device) return false;
+    // A removed disk may still answer plain I/O errors: its device then has no length any more,
     uint64_t bytes = 0;
-    return device->lengthBytes(bytes) != 0 || bytes == 0;
+    if (r.lengthAtStart != 0 && (device->lengthBytes(bytes) != 0 || bytes == 0)) return true;
+    // or, before the system has noticed the pull, the bus answers that no target is there.
+    if (r.result != platform::kErrorIo) return false;
+    const uint32_t probe = platform::TestUnitReady(*device);
+    if (!platform::IsDeviceGone(probe)) return false;
+    r.result = probe;
+    return true;
 }
 
 void TMyThread::EndAsGone(Run& r, int64_t blockStart) {

@@ -22,7 +22,9 @@ namespace kv::platform {
 
 namespace {
 
+constexpr unsigned kHostNoConnect = 0x01;   // DID_NO_CONNECT
 constexpr unsigned kHostTimeout = 0x03;     // DID_TIME_OUT
+constexpr unsigned kHostBadTarget = 0x04;   // DID_BAD_TARGET
 constexpr unsigned kDriverTimeout = 0x06;   // DRIVER_TIMEOUT
 
 class LinuxDevice final : public IDevice {
@@ -177,6 +179,12 @@ public:
         }
         if (hdr.host_status == kHostTimeout || (hdr.driver_status & 0x0F) == kDriverTimeout) {
             reply.error = kErrorTimeout;
+            return reply;
+        }
+        // The host has no such target any more: the disk was pulled, and the
+        // kernel has not yet taken its device away.
+        if (hdr.host_status == kHostNoConnect || hdr.host_status == kHostBadTarget) {
+            reply.error = static_cast<uint32_t>(ENODEV);
             return reply;
         }
         // A transport failure without sense data: the command never reached the target.

@@ -156,6 +156,10 @@ SimFile LoadSimFile(const std::string& path) {
             if (!value) return fail(std::string("bad '") + key + "' value (yes or no)"), file;
             *flag = *value;
         }
+        if (d.values.count("pulled_at")) {
+            if (!ParseU64(d.values["pulled_at"], v)) return fail("bad 'pulled_at' LBA"), file;
+            d.pulledAt = v;
+        }
         if (d.values.count("removable") && !ParseYesNo(d.values["removable"]))
             return fail("bad 'removable' value (yes or no)"), file;
         for (const auto& other : file.disks)

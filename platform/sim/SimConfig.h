@@ -30,6 +30,7 @@ struct SimDiskConfig {
     std::string kind = "generic";  // command personality
     bool noLength = false;       // no medium: the platform answers a length of 0
     bool unopenable = false;     // the device cannot be opened
+    std::optional<uint64_t> pulledAt;  // the first command to reach this LBA finds the disk pulled out
     std::map<std::string, std::string> values;  // every key of the section, for the personalities
 };
 

@@ -122,6 +122,7 @@ public:
             pos = -1;
             return kErrorInvalid;
         }
+        if (Pulls(pos, length)) return kErrorIo;
         return media_->read(buffer, static_cast<uint64_t>(pos), length, transferred);
     }
     uint32_t write(const void* buffer, int64_t& pos, uint32_t length, uint32_t& transferred) override {
@@ -130,15 +131,24 @@ public:
             pos = -1;
             return kErrorInvalid;
         }
+        if (Pulls(pos, length)) return kErrorIo;
         return media_->write(buffer, static_cast<uint64_t>(pos), length, transferred);
     }
     uint32_t verify(int64_t offset, uint32_t length) override {
         if (offset < 0) return kErrorInvalid;
+        if (Pulls(offset, length)) return kErrorIo;
         return media_->verify(static_cast<uint64_t>(offset), length);
     }
-    ScsiReply scsi(const ScsiRequest& request) override { return responder_->scsi(*media_, request); }
-    AtaReply ata(AtaPath path, AtaRequest& request) override { return responder_->ata(*media_, path, request); }
+    ScsiReply scsi(const ScsiRequest& request) override {
+        if (pulled_) return Gone<ScsiReply>();
+        return responder_->scsi(*media_, request);
+    }
+    AtaReply ata(AtaPath path, AtaRequest& request) override {
+        if (pulled_) return Gone<AtaReply>();
+        return responder_->ata(*media_, path, request);
+    }
     NvmeAdminReply nvmeAdmin(const NvmeAdminRequest& request) override {
+        if (pulled_) return Gone<NvmeAdminReply>();
         return responder_->nvmeAdmin(*media_, request);
     }
     uint32_t nvmeNamespace(uint32_t& nsid) override { return responder_->nvmeNamespace(nsid); }
@@ -146,8 +156,24 @@ public:
     void rescanBus() override {}
 
 private:
+    // A pulled disk as Linux sees it before it has noticed: sector access fails
+    // with a plain I/O error, while the bus answers any command block that no
+    // target is there.
+    bool Pulls(int64_t offset, uint32_t length) {
+        const auto& at = media_->config().pulledAt;
+        if (at && static_cast<uint64_t>(offset) + length > *at * media_->config().sectorSize) pulled_ = true;
+        return pulled_;
+    }
+    template <typename Reply>
+    static Reply Gone() {
+        Reply reply;
+        reply.error = kErrorGone;
+        return reply;
+    }
+
     std::shared_ptr<SimMedia> media_;
     std::unique_ptr<IResponder> responder_;
+    bool pulled_ = false;
 };
 
 }  // namespace

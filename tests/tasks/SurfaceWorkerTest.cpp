@@ -238,29 +238,35 @@ TEST(SurfaceWorker, BadAndSlowBlocksOnASimulatedDrive) {
 
 // A disk that leaves the system mid-test (unplugged, deleted): the blocks it
 // no longer answers are not bad, the test ends there with its reason, and what
-// was measured up to then stays.
+// was measured up to then stays. The read either says so itself, or fails as a
+// plain I/O error while the bus already answers that no target is there.
 TEST(SurfaceWorker, DiskGoneEndsTheTestWithoutMarkingBlocksBad) {
-    SimDrive sim("sectors = 4096\nbad = 300\n");
-    SurfaceRun run;
-    auto disk = MakeDisk(run);
-    disk->failWith = [](int64_t offset) { return offset >= 1280 * 512 ? platform::kErrorGone : 0u; };
-    ASSERT_TRUE(run.Add(disk, 1, 0, 4096, 256));
-    ASSERT_TRUE(run.WaitEnd());
-    EXPECT_EQ(disk->Commands().size(), 6u);  // blocks 0-4, then the one that found the disk gone
-    const std::string gone = "Disk gone at LBA 1280 (" + platform::ErrorText(platform::kErrorGone) + "): the test ends";
-    const auto log = run.view->Log();
-    EXPECT_EQ(Count(log, "Bad block found, start LBA : 256"), 1);
-    EXPECT_EQ(Count(log, gone), 1);
-    EXPECT_EQ(Count(log, "Stopped at 24%: 5 of 16 blocks tested"), 1);
-    const auto& result = run.Result();
-    EXPECT_FALSE(result.completed);
-    EXPECT_EQ(result.error, gone);
-    EXPECT_EQ(result.Bad, 1);
-    EXPECT_EQ(run.Kinds(), (std::vector<char>{'0', 'B', '0', '0', '0'}));
-    const auto statuses = run.Statuses();
-    ASSERT_GE(statuses.size(), 2u);
-    EXPECT_EQ(statuses[statuses.size() - 2], kTextCloseDisk);
-    EXPECT_EQ(statuses.back(), kTextError);
+    for (const bool readSaysGone : {true, false}) {
+        SCOPED_TRACE(readSaysGone ? "the read says gone" : "the bus says gone");
+        SimDrive sim(readSaysGone ? "sectors = 4096\nbad = 300\n" : "sectors = 4096\nbad = 300\npulled_at = 1300\n");
+        SurfaceRun run;
+        auto disk = MakeDisk(run);
+        if (readSaysGone)
+            disk->failWith = [](int64_t offset) { return offset >= 1280 * 512 ? platform::kErrorGone : 0u; };
+        ASSERT_TRUE(run.Add(disk, 1, 0, 4096, 256));
+        ASSERT_TRUE(run.WaitEnd());
+        EXPECT_EQ(disk->Commands().size(), 6u);  // blocks 0-4, then the one that found the disk gone
+        const std::string gone =
+            "Disk gone at LBA 1280 (" + platform::ErrorText(platform::kErrorGone) + "): the test ends";
+        const auto log = run.view->Log();
+        EXPECT_EQ(Count(log, "Bad block found, start LBA : 256"), 1);
+        EXPECT_EQ(Count(log, gone), 1);
+        EXPECT_EQ(Count(log, "Stopped at 24%: 5 of 16 blocks tested"), 1);
+        const auto& result = run.Result();
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.error, gone);
+        EXPECT_EQ(result.Bad, 1);
+        EXPECT_EQ(run.Kinds(), (std::vector<char>{'0', 'B', '0', '0', '0'}));
+        const auto statuses = run.Statuses();
+        ASSERT_GE(statuses.size(), 2u);
+        EXPECT_EQ(statuses[statuses.size() - 2], kTextCloseDisk);
+        EXPECT_EQ(statuses.back(), kTextError);
+    }
 }
 
 TEST(SurfaceWorker, SpeedPointsPerGraphStep) {

@@ -40,9 +40,10 @@ void LetMessagesRun() { QCoreApplication::processEvents(); }
 }  // namespace
 
 void ShowCommandFailure(QWidget* parent, const QString& what, uint32_t result) {
-    QMessageBox box(QMessageBox::NoIcon, what,
-                    QStringLiteral("The drive did not take the command.\n") + QString::fromStdString(ResultText(result)),
-                    QMessageBox::Ok, parent);
+    QMessageBox box(
+        QMessageBox::NoIcon, what,
+        QStringLiteral("The drive did not take the command.\n") + QString::fromStdString(ResultText(result)),
+        QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("CommandFailure"));
     box.exec();
 }

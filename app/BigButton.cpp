@@ -54,8 +54,7 @@ QString BigButton::SubLines() const { return QString(fSubTitle).replace(QLatin1S
 int BigButton::NeededHeight() const {
     const QRect sub = QFontMetrics(SubFont()).boundingRect(QRect(0, 0, Px(fDesignSize.width()) - Px(4), 10000),
                                                            Qt::AlignHCenter | Qt::TextWordWrap, SubLines());
-    return IconTop() + Px(fDesignIcon) + TitleGap() + QFontMetrics(TitleFont()).height() + Px(1) + sub.height() +
-           Px(4);
+    return IconTop() + Px(fDesignIcon) + TitleGap() + QFontMetrics(TitleFont()).height() + Px(1) + sub.height() + Px(4);
 }
 
 QSize BigButton::sizeHint() const { return size(); }
@@ -78,8 +77,10 @@ void BigButton::paintEvent(QPaintEvent*) {
     const bool on = isEnabled();
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
     QColor face = palette().color(QPalette::Base);
-    if (on && isDown()) face = face.darker(108);
-    else if (on && fHover) face = QColor(0xEAF2FD);
+    if (on && isDown())
+        face = face.darker(108);
+    else if (on && fHover)
+        face = QColor(0xEAF2FD);
     p.setPen(QPen(on && (fHover || hasFocus()) ? QColor(0x1D6FD8) : QColor(0xC9D1DC), Px(1)));
     p.setBrush(face);
     p.drawRoundedRect(frame, Px(10), Px(10));
@@ -87,7 +88,8 @@ void BigButton::paintEvent(QPaintEvent*) {
     const QIcon::Mode mode = on ? QIcon::Normal : QIcon::Disabled;
     const QFont titleFont = TitleFont();
     const QFont subFont = SubFont();
-    const QColor textColour = on ? palette().color(QPalette::Text) : palette().color(QPalette::Disabled, QPalette::Text);
+    const QColor textColour =
+        on ? palette().color(QPalette::Text) : palette().color(QPalette::Disabled, QPalette::Text);
     const QColor subColour = on ? QColor(0x5D6878) : textColour;
     const QString sub = SubLines();
 

@@ -10,8 +10,8 @@ class BigButton : public QAbstractButton {
     Q_OBJECT
 public:
     // designSize and designIcon: the button's and the picture's size at 100 %.
-    BigButton(const QString& iconName, const QString& title, const QString& subTitle, QSize designSize,
-              int designIcon, QWidget* parent = nullptr);
+    BigButton(const QString& iconName, const QString& title, const QString& subTitle, QSize designSize, int designIcon,
+              QWidget* parent = nullptr);
 
     QString title() const { return fTitle; }
     QString subTitle() const { return fSubTitle; }

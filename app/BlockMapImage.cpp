@@ -93,8 +93,7 @@ void TBlockMapImage::ScrollTo(int64_t top) {
     const int keepRows = rowsUp >= rows ? 0 : rows - int(rowsUp);
     const int lineBytes = int(fMapBmp.bytesPerLine());
     uchar* bits = fMapBmp.bits();
-    if (keepRows > 0)
-        std::memmove(bits, bits + int64_t(rowsUp) * fBh * lineBytes, size_t(keepRows) * fBh * lineBytes);
+    if (keepRows > 0) std::memmove(bits, bits + int64_t(rowsUp) * fBh * lineBytes, size_t(keepRows) * fBh * lineBytes);
     // The rows that came free are white again.
     QPainter p(&fMapBmp);
     p.fillRect(0, keepRows * fBh, fMaxX, fMaxY - keepRows * fBh, Qt::white);
@@ -144,9 +143,7 @@ void TBlockMapImage::Flush() {
     repaint();
 }
 
-int64_t TBlockMapImage::BoxIndexAt(QPoint pos) const {
-    return int64_t(pos.y() / fBh) * BoxesPerRow() + pos.x() / fBw;
-}
+int64_t TBlockMapImage::BoxIndexAt(QPoint pos) const { return int64_t(pos.y() / fBh) * BoxesPerRow() + pos.x() / fBw; }
 
 void TBlockMapImage::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -33,8 +33,8 @@ public:
     int BoxHeight() const { return fBh; }
     int BoxesPerRow() const { return fMaxX / fBw; }
     int Rows() const { return fMaxY / fBh; }
-    int64_t MapLba() const { return fMapLba; }   // block of the first box of the top row
-    int64_t CurrLBA() const { return fCurrLBA; } // block whose box is drawn next
+    int64_t MapLba() const { return fMapLba; }    // block of the first box of the top row
+    int64_t CurrLBA() const { return fCurrLBA; }  // block whose box is drawn next
     // Index of the box under a point of the map, counted from the top-left box.
     int64_t BoxIndexAt(QPoint pos) const;
     const QImage& Bitmap() const { return fMapBmp; }
@@ -44,7 +44,7 @@ public:
 signals:
     void boxClicked(int64_t boxIndex);  // index counted from MapLba
     void pointerLeft();
-    void boxesDrawn();                  // at each repaint tick while boxes arrive
+    void boxesDrawn();  // at each repaint tick while boxes arrive
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -131,8 +131,7 @@ TCommandPage::TCommandPage(QWidget* parent) : QWidget(parent), ProgramPath(QCore
     for (TLight* l : {AAMCmdShape, APMCmdShape, PMCmdShape}) l->SetColor(kLightNotSupported);
 
     for (QCheckBox* c : {cbAAM, cbAPM, cbPM}) connect(c, &QCheckBox::clicked, this, [this, c] { cbAAMClick(c); });
-    for (TSwitch* s : {slAAMCmd, slAPMCmd})
-        connect(s, &TSwitch::toggled, this, [this, s] { slAAMCmdSliderChange(s); });
+    for (TSwitch* s : {slAAMCmd, slAPMCmd}) connect(s, &TSwitch::toggled, this, [this, s] { slAAMCmdSliderChange(s); });
     connect(PMBarCmd, &QSlider::valueChanged, this, &TCommandPage::PMBarCmdChange);
 }
 
@@ -184,7 +183,8 @@ uint32_t TCommandPage::LoadCommandPage(const DiskRef& disk) {
 
 void TCommandPage::cbAAMClick(QObject* sender) {
     if (sender == cbAAM)
-        for (QWidget* w : std::initializer_list<QWidget*>{AAMCmdCur, AAMCmdVendor, slAAMCmd}) w->setEnabled(cbAAM->isChecked());
+        for (QWidget* w : std::initializer_list<QWidget*>{AAMCmdCur, AAMCmdVendor, slAAMCmd})
+            w->setEnabled(cbAAM->isChecked());
     if (sender == cbAPM)
         for (QWidget* w : std::initializer_list<QWidget*>{APMCmdCur, slAPMCmd}) w->setEnabled(cbAPM->isChecked());
     if (sender == cbPM)

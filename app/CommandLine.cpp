@@ -36,8 +36,7 @@ DiskRef FindDrive(const std::string& devId) {
 
 }  // namespace
 
-TCommandLineExit RunCommandLine(const std::vector<std::string>& args,
-                                const std::function<void(const char*)>& report) {
+TCommandLineExit RunCommandLine(const std::vector<std::string>& args, const std::function<void(const char*)>& report) {
     const DiskRef disk = args.empty() ? nullptr : FindDrive(args[0]);
     if (!disk) {
         report(kCannotFindDrive);

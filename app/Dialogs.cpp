@@ -106,8 +106,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     v->addLayout(row);
 }
 
-TfmLicense::TfmLicense(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TfmLicense::TfmLicense(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("fmLicense"));
     setWindowTitle(QStringLiteral("License Agreement"));
     resize(Px(480), Px(340));

@@ -49,7 +49,7 @@ public:
     QPushButton* btNotAgree;
 
 protected:
-    void reject() override;  // Escape answers "Not Agree"
+    void reject() override;                      // Escape answers "Not Agree"
     void showEvent(QShowEvent* event) override;  // opens centred on the screen
 };
 

@@ -43,7 +43,8 @@ TfmSMARTForm* ShowReport(const DiskRef& disk, QWidget* owner, reports::TReportKi
 // A report read from the drive: its failure in an error box, or its window.
 TfmSMARTForm* ShowReadReport(const DiskRef& disk, QWidget* owner, const reports::TDriveReport& r) {
     if (r.result != 0) {
-        DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
+        DriveError(owner, disk,
+                   QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
         return nullptr;
     }
     return ShowReport(disk, owner, r.kind, r.root);
@@ -55,7 +56,8 @@ TfmSMARTForm* ShowSmartReport(const DiskRef& disk, QWidget* owner, std::optional
     if (disk->DiskType() == dt::NvmeAdmin) {
         const auto r = reports::ReadNvmeReport(*disk);
         if (r.result != 0) {
-            DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
+            DriveError(owner, disk,
+                       QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
             return nullptr;
         }
         if (health) *health = TDriveHealth{nvme::KelvinToCelsius(r.health.compositeKelvin), r.verdict};
@@ -63,13 +65,15 @@ TfmSMARTForm* ShowSmartReport(const DiskRef& disk, QWidget* owner, std::optional
     }
     const auto r = reports::ReadSmartReport(*disk, reports::InstalledResFolder(ProgramDir));
     if (r.result != 0) {
-        DriveError(owner, disk, QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
+        DriveError(owner, disk,
+                   QString::fromStdString(reports::DriveReportErrorText(r, platform::ErrorText(r.result))));
         return nullptr;
     }
     const bool logPages = r.kind == reports::TReportKind::ScsiLogPages;
     if (health)
-        *health = TDriveHealth{logPages ? reports::ScsiLogTemperature(r.root) : reports::SmartTemperature(r.data.data()),
-                               reports::SmartVerdict(r.root)};
+        *health =
+            TDriveHealth{logPages ? reports::ScsiLogTemperature(r.root) : reports::SmartTemperature(r.data.data()),
+                         reports::SmartVerdict(r.root)};
     return ShowReport(disk, owner, r.kind, r.root);
 }
 

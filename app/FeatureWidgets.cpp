@@ -80,22 +80,22 @@ void TLight::paintEvent(QPaintEvent*) {
 
 void ShowFeatureStatus(QLabel* text, TLight* light, TFeatureStatus status) {
     switch (status) {
-    case TFeatureStatus::On:
-        text->setText(QStringLiteral("ON "));
-        light->SetColor(kLightOn);
-        break;
-    case TFeatureStatus::Off:
-        text->setText(QStringLiteral("OFF "));
-        light->SetColor(kLightOff);
-        break;
-    case TFeatureStatus::NotSupported:
-        text->setText(QStringLiteral("Not Supported "));
-        light->SetColor(kLightNotSupported);
-        break;
-    case TFeatureStatus::Supported:
-        text->setText(QStringLiteral("Supported "));
-        light->SetColor(kLightSupported);
-        break;
+        case TFeatureStatus::On:
+            text->setText(QStringLiteral("ON "));
+            light->SetColor(kLightOn);
+            break;
+        case TFeatureStatus::Off:
+            text->setText(QStringLiteral("OFF "));
+            light->SetColor(kLightOff);
+            break;
+        case TFeatureStatus::NotSupported:
+            text->setText(QStringLiteral("Not Supported "));
+            light->SetColor(kLightNotSupported);
+            break;
+        case TFeatureStatus::Supported:
+            text->setText(QStringLiteral("Supported "));
+            light->SetColor(kLightSupported);
+            break;
     }
 }
 

@@ -21,9 +21,7 @@ struct Compression {
     unsigned long outSize = 0;
 };
 
-[[noreturn]] void JumpOut(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<Compression*>(cinfo->err)->jump, 1);
-}
+[[noreturn]] void JumpOut(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<Compression*>(cinfo->err)->jump, 1); }
 
 // Only plain data between setjmp and the jump: no destructor is skipped.
 bool Compress(const QImage& rgb, int quality, Compression& c) {

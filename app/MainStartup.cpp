@@ -79,7 +79,8 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
     AutoCheckUpdates->setChecked(main.CheckUpdateOn());
     AutoAcceptUpdates->setChecked(main.AcceptUpdateOn());
     WebUpdater1->DoSilentUpdate = AutoAcceptUpdates->isChecked();
-    WebUpdater1->ProgramFile = QString::fromStdString(programDir) + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    WebUpdater1->ProgramFile =
+        QString::fromStdString(programDir) + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     if (AutoCheckUpdates->isChecked()) {
         ShowStartupDetail("Checking For Updates");
         RunUpdateCheck(*WebUpdater1, true);
@@ -122,9 +123,8 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
     // 16. Task list updater; surface tasks get a test window each.
     CommandLine = false;
     fUpdater = std::make_unique<TTaskUpdater>(TestList, TaskManager());
-    TaskManager().SetSurfaceViewFactory([](TTestTaskItem& task) {
-        return TfmTestForm::MakeShared(new TfmTestForm(&task));
-    });
+    TaskManager().SetSurfaceViewFactory(
+        [](TTestTaskItem& task) { return TfmTestForm::MakeShared(new TfmTestForm(&task)); });
     TaskManager().SetSmartTestViewFactory([](TTestTaskItem& task) {
         return SharedWindow<ISmartTestView>(new TfmSmartTest(QString::fromStdString(task.TaskName())));
     });

@@ -97,7 +97,9 @@ bool TfmMain::RunUpdateCheck(update::TWebUpdater& updater, bool atStartup) {
     }
     // At start-up an unreachable server is a line on the program's output, never a box at every start.
     const bool quiet = atStartup && updater.DescriptionUnreachable();
-    if (quiet) qInfo("Update check: %s could not be reached.", qPrintable(updater.WebURL + QLatin1Char('/') + updater.WebInfoFileName));
+    if (quiet)
+        qInfo("Update check: %s could not be reached.",
+              qPrintable(updater.WebURL + QLatin1Char('/') + updater.WebInfoFileName));
     const bool tellUser = !updater.DoSilentUpdate && !quiet;
     if (updater.LeftToPackageManager() && (!atStartup || !updater.DoSilentUpdate))
         ShowUpdateBox(QStringLiteral("A new update is available for: %1\nInstall it with the system's package manager.")

@@ -90,8 +90,8 @@ void NotBuilt(QWidget* control, const QString& what) {
 
 }  // namespace
 
-TfmMain::TfmMain(const TAppOptions& options, TfmPopupTests* popupTests, TfmPopupTools* popupTools,
-                 TfmError* errorBox, QWidget* parent)
+TfmMain::TfmMain(const TAppOptions& options, TfmPopupTests* popupTests, TfmPopupTools* popupTools, TfmError* errorBox,
+                 QWidget* parent)
     : QMainWindow(parent), fOptions(options), fPopupTests(popupTests), fPopupTools(popupTools), fErrorBox(errorBox) {
     setObjectName(QStringLiteral("TfmMain"));
     BuildWindow();
@@ -158,8 +158,8 @@ void TfmMain::BuildWindow() {
         panels[i]->setFixedWidth(Px(widths[i]));
         bar->addWidget(panels[i]);
     }
-    auto* site = new QLabel(QStringLiteral("<a href=\"%1\">www.kelvora.example</a>").arg(QLatin1String(kSupportSite)),
-                            bar);
+    auto* site =
+        new QLabel(QStringLiteral("<a href=\"%1\">www.kelvora.example</a>").arg(QLatin1String(kSupportSite)), bar);
     site->setObjectName(QStringLiteral("lbSite"));
     site->setOpenExternalLinks(true);
     bar->addPermanentWidget(site);
@@ -271,8 +271,8 @@ QWidget* TfmMain::MakeStartPage() {
     auto* row = new QHBoxLayout;
     row->setSpacing(Px(16));
     row->addStretch();
-    btSmart = new BigButton(QStringLiteral("smart"), QStringLiteral("SMART"), QStringLiteral("General Health Information"),
-                            QSize(150, 150), 60, page);
+    btSmart = new BigButton(QStringLiteral("smart"), QStringLiteral("SMART"),
+                            QStringLiteral("General Health Information"), QSize(150, 150), 60, page);
     btSmart->setObjectName(QStringLiteral("btSmart"));
     btTests = new BigButton(QStringLiteral("tests"), QStringLiteral("TESTS"), QStringLiteral("Read and Write Tests"),
                             QSize(150, 150), 60, page);
@@ -331,7 +331,7 @@ QWidget* TfmMain::MakePageHeader(QWidget* page, QWidget* body) {
     h->setContentsMargins(Px(8), Px(8), Px(8), Px(8));
     auto* back = ArrowButton("btBack", "back", page);
     back->setObjectName(page->objectName() == QLatin1String("PageScanParams") ? QStringLiteral("btScanPrev")
-                                                                               : QStringLiteral("btBack"));
+                                                                              : QStringLiteral("btBack"));
     connect(back, &QToolButton::clicked, this, [this] { ShowPage(PageStart); });
     h->addWidget(back, 0, Qt::AlignVCenter);
     auto* v = new QVBoxLayout;
@@ -394,14 +394,17 @@ QWidget* TfmMain::MakeSmartTestsPage() {
     auto* row = new QHBoxLayout(body);
     row->setSpacing(Px(16));
     row->addStretch();
-    btSMARTShort = new BigButton(QStringLiteral("short"), QStringLiteral("SHORT"),
-                                 QStringLiteral("Check Performance\r\nand Potential Problems"), QSize(150, 150), 56, body);
+    btSMARTShort =
+        new BigButton(QStringLiteral("short"), QStringLiteral("SHORT"),
+                      QStringLiteral("Check Performance\r\nand Potential Problems"), QSize(150, 150), 56, body);
     btSMARTShort->setObjectName(QStringLiteral("btSMARTShort"));
-    btSMARTExtended = new BigButton(QStringLiteral("extended"), QStringLiteral("EXTENDED"),
-                                    QStringLiteral("Full Drive Check\r\n(Could Take Hours)"), QSize(150, 150), 56, body);
+    btSMARTExtended =
+        new BigButton(QStringLiteral("extended"), QStringLiteral("EXTENDED"),
+                      QStringLiteral("Full Drive Check\r\n(Could Take Hours)"), QSize(150, 150), 56, body);
     btSMARTExtended->setObjectName(QStringLiteral("btSMARTExtended"));
-    btSMARTConveyance = new BigButton(QStringLiteral("conveyance"), QStringLiteral("CONVEYANCE"),
-                                      QStringLiteral("Check For \r\nTransportation Problems"), QSize(150, 150), 56, body);
+    btSMARTConveyance =
+        new BigButton(QStringLiteral("conveyance"), QStringLiteral("CONVEYANCE"),
+                      QStringLiteral("Check For \r\nTransportation Problems"), QSize(150, 150), 56, body);
     btSMARTConveyance->setObjectName(QStringLiteral("btSMARTConveyance"));
     int test = 1;
     for (BigButton* b : {btSMARTShort, btSMARTExtended, btSMARTConveyance}) {
@@ -442,7 +445,8 @@ QWidget* TfmMain::MakeScsiPage() {
         gv->addWidget(b);
     }
     v->addWidget(group);
-    SpindleS = new TSpindleGroup(QStringLiteral("S"), [this] { return SelectedDisk(); }, body);
+    SpindleS = new TSpindleGroup(
+        QStringLiteral("S"), [this] { return SelectedDisk(); }, body);
     v->addWidget(SpindleS);
     v->addStretch();
     MakePageHeader(page, body);
@@ -568,8 +572,10 @@ void TfmMain::UpdateToolButtons(const DiskRef& disk) {
     btSmart->setToolTip({});
     fPopupTools->Button(0)->setToolTip({});
     // Whatever the drive supports, a tool that is not built yet stays off.
-    if (!TaskManager().FindWorkerFactory(kCodeShortTest)) NotBuilt(fPopupTools->Button(2), QStringLiteral("The SMART self-test"));
-    if (!TaskManager().FindWorkerFactory(kCodeMonitor)) NotBuilt(fPopupTools->Button(3), QStringLiteral("The temperature monitor"));
+    if (!TaskManager().FindWorkerFactory(kCodeShortTest))
+        NotBuilt(fPopupTools->Button(2), QStringLiteral("The SMART self-test"));
+    if (!TaskManager().FindWorkerFactory(kCodeMonitor))
+        NotBuilt(fPopupTools->Button(3), QStringLiteral("The temperature monitor"));
 }
 
 void TfmMain::btSmartClick() {
@@ -604,37 +610,34 @@ void TfmMain::btToolsControlClick() {
     const DiskRef disk = SelectedDisk();
     if (!disk) return;
     switch (btToolsControl->property("Tag").toInt()) {
-    case 0:
-        ShowIdentityReport(disk, this);
-        break;
-    case 1:
-        if (disk->DiskType() == dt::TrueScsi)
-            ShowPage(PageSCSIFeatures);
-        else if (const uint32_t rc = FeaturesPage->LoadFeaturesPage(disk))
-            QMessageBox::warning(this, windowTitle(), QString::fromStdString(ResultText(rc)));
-        else
-            ShowPage(PageFeatures);
-        break;
-    case 2:
-        if (disk->DiskType() == dt::TrueScsi) break;
-        btSMARTShort->setEnabled(disk->ShortTestSupport());
-        btSMARTExtended->setEnabled(disk->ExtTestSupport());
-        btSMARTConveyance->setEnabled(disk->ConvTestSupport());
-        ShowPage(PageSMARTTests);
-        break;
-    case 3:
-        AddTempMonitorTask(disk, DriveBox->currentIndex(), fUpdater.get());
-        if (!TasksOpen()) OpenTasks();
-        ShowTaskHint(TestList, QStringLiteral("Click On The Task For More Information"), 3000);
-        break;
-    case 4:
-        if (const uint32_t rc = CommandPage->LoadCommandPage(disk))
-            QMessageBox::warning(this, windowTitle(), QString::fromStdString(ResultText(rc)));
-        else
-            ShowPage(PageCmd);
-        break;
-    default:
-        break;
+        case 0: ShowIdentityReport(disk, this); break;
+        case 1:
+            if (disk->DiskType() == dt::TrueScsi)
+                ShowPage(PageSCSIFeatures);
+            else if (const uint32_t rc = FeaturesPage->LoadFeaturesPage(disk))
+                QMessageBox::warning(this, windowTitle(), QString::fromStdString(ResultText(rc)));
+            else
+                ShowPage(PageFeatures);
+            break;
+        case 2:
+            if (disk->DiskType() == dt::TrueScsi) break;
+            btSMARTShort->setEnabled(disk->ShortTestSupport());
+            btSMARTExtended->setEnabled(disk->ExtTestSupport());
+            btSMARTConveyance->setEnabled(disk->ConvTestSupport());
+            ShowPage(PageSMARTTests);
+            break;
+        case 3:
+            AddTempMonitorTask(disk, DriveBox->currentIndex(), fUpdater.get());
+            if (!TasksOpen()) OpenTasks();
+            ShowTaskHint(TestList, QStringLiteral("Click On The Task For More Information"), 3000);
+            break;
+        case 4:
+            if (const uint32_t rc = CommandPage->LoadCommandPage(disk))
+                QMessageBox::warning(this, windowTitle(), QString::fromStdString(ResultText(rc)));
+            else
+                ShowPage(PageCmd);
+            break;
+        default: break;
     }
 }
 
@@ -655,8 +658,9 @@ void TfmMain::sSpeedButton1Click() {
     if (!disk) return;
     const int kind = btTestsControl->property("Tag").toInt();
     if (kind == 3) {
-        if (fErrorBox->Ask(QStringLiteral("Erase test confirmation"), QStringLiteral("Are you sure want to erase the disk ?"),
-                           QString(), TfmError::btnYes | TfmError::btnNo) != mrYes)
+        if (fErrorBox->Ask(QStringLiteral("Erase test confirmation"),
+                           QStringLiteral("Are you sure want to erase the disk ?"), QString(),
+                           TfmError::btnYes | TfmError::btnNo) != mrYes)
             return;
         if (fErrorBox->Ask(QStringLiteral("Erase test confirmation"),
                            QStringLiteral("Data on the disk will be lost. Continue ?"), QString(),
@@ -740,8 +744,7 @@ bool TfmMain::SurfaceTestRunning() const {
         const TTestTaskItem* task = index >= 0 ? TaskManager().GetItem(index) : nullptr;
         const QString status = TestList->topLevelItem(row)->text(4);
         if (task && IsCriticalCode(task->TaskType()) &&
-            (task->TaskStatus() == tksStarted || task->TaskStatus() == tksPaused) &&
-            !IsEndStatus(status.toStdString()))
+            (task->TaskStatus() == tksStarted || task->TaskStatus() == tksPaused) && !IsEndStatus(status.toStdString()))
             return true;
     }
     return false;

@@ -129,11 +129,10 @@ void TfmSMARTForm::WriteTempAndSave(const QString& title, const QString& styles,
     // UTF-8 with a byte-order mark, which the web view recognises without any markup.
     const QByteArray text = QByteArray("\xEF\xBB\xBF") + "<TITLE>" + title.toHtmlEscaped().toUtf8() + "</TITLE>" +
                             styles.toUtf8() + body.toUtf8();
-    if (temp.write(text) != text.size())
-        QMessageBox::warning(this, windowTitle(), temp.errorString());
+    if (temp.write(text) != text.size()) QMessageBox::warning(this, windowTitle(), temp.errorString());
     temp.close();
-    connect(wbReport, &QWebEngineView::loadFinished, this, [this](bool) { SaveShownPage(); },
-            Qt::SingleShotConnection);
+    connect(
+        wbReport, &QWebEngineView::loadFinished, this, [this](bool) { SaveShownPage(); }, Qt::SingleShotConnection);
     wbReport->load(QUrl::fromLocalFile(tempPath));
 }
 
@@ -144,16 +143,19 @@ void TfmSMARTForm::SaveShownPage() {
         return;
     }
     QWebEngineProfile* profile = wbReport->page()->profile();
-    connect(profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
-        if (!download->isSavePageDownload() || fDownload) return;
-        fDownload = download;
-        connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
-            if (!download->isFinished()) return;
-            emit saveFinished(fSavePath, download->state() == QWebEngineDownloadRequest::DownloadCompleted);
-            fDownload = nullptr;
-        });
-        if (download->state() == QWebEngineDownloadRequest::DownloadRequested) download->accept();
-    }, Qt::SingleShotConnection);
+    connect(
+        profile, &QWebEngineProfile::downloadRequested, this,
+        [this](QWebEngineDownloadRequest* download) {
+            if (!download->isSavePageDownload() || fDownload) return;
+            fDownload = download;
+            connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+                if (!download->isFinished()) return;
+                emit saveFinished(fSavePath, download->state() == QWebEngineDownloadRequest::DownloadCompleted);
+                fDownload = nullptr;
+            });
+            if (download->state() == QWebEngineDownloadRequest::DownloadRequested) download->accept();
+        },
+        Qt::SingleShotConnection);
     wbReport->page()->save(fSavePath, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
 }
 

@@ -29,8 +29,9 @@ TScanParams CheckScanParams(const QString& first, const QString& size, const QSt
     }
     // A range past the last sector would fail block after block (or, erasing, wrap nowhere useful).
     if (p.first >= diskLBA || p.size > diskLBA - p.first) {
-        p.message = QStringLiteral("The range goes past the end of the disk: the disk has %1 sectors "
-                                   "(LBA 0 to %2).")
+        p.message = QStringLiteral(
+                        "The range goes past the end of the disk: the disk has %1 sectors "
+                        "(LBA 0 to %2).")
                         .arg(static_cast<qlonglong>(diskLBA))
                         .arg(static_cast<qlonglong>(diskLBA - 1));
         return p;

@@ -71,7 +71,8 @@ TfmSmartMonForm::TfmSmartMonForm(const QString& caption, std::string settingsPat
     edAlert->setToolTip(QStringLiteral("A desktop notification when the drive's temperature goes above this"));
     if (!fSettingsPath.empty()) {
         const platform::IniFile ini(fSettingsPath);
-        edAlert->setValue(std::max(0, settings::ParseInt(ini.ReadString(settings::kMain, settings::kTempAlert, "0"), 0)));
+        edAlert->setValue(
+            std::max(0, settings::ParseInt(ini.ReadString(settings::kMain, settings::kTempAlert, "0"), 0)));
     }
     fThreshold.store(edAlert->value());
     connect(edAlert, &QSpinBox::valueChanged, this, &TfmSmartMonForm::AlertChange);

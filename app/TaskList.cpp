@@ -276,8 +276,10 @@ void TTaskList::DeleteTask() {
     delete item;
     fBads -= rowBads;
     if (fBadPanel) {
-        if (fBads > 0) fBadPanel->setText(QStringLiteral("Bad Blocks Found: ") + QString::number(fBads));
-        else fBadPanel->clear();
+        if (fBads > 0)
+            fBadPanel->setText(QStringLiteral("Bad Blocks Found: ") + QString::number(fBads));
+        else
+            fBadPanel->clear();
     }
     if (onlyRow) {
         if (fActivePanel) fActivePanel->clear();

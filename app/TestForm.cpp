@@ -263,8 +263,8 @@ QWidget* TfmTestForm::MakeMapPage() {
         auto* shape = new QLabel(sPanel1);
         shape->setObjectName(QStringLiteral("Shape%1").arg(i + 1));
         shape->setFixedSize(Px(14), Px(14));
-        shape->setStyleSheet(QStringLiteral("background: #%1; border: 1px solid #404040;")
-                                 .arg(info.legend, 6, 16, QLatin1Char('0')));
+        shape->setStyleSheet(
+            QStringLiteral("background: #%1; border: 1px solid #404040;").arg(info.legend, 6, 16, QLatin1Char('0')));
         g->addWidget(shape, i, 0);
         g->addWidget(new QLabel(QLatin1String(info.label), sPanel1), i, 1);
         *counters[i] = Counter(counterNames[i], sPanel1);
@@ -279,7 +279,8 @@ QWidget* TfmTestForm::MakeMapPage() {
     };
     lbElapsed = timeRow(8, "Elapsed", "lbElapsed");
     lbRemaining = timeRow(9, "Remaining", "lbRemaining");
-    auto* caption = new QLabel(QStringLiteral("Block Processing Time That \nWill Be Reported In the Log (ms)"), sPanel1);
+    auto* caption =
+        new QLabel(QStringLiteral("Block Processing Time That \nWill Be Reported In the Log (ms)"), sPanel1);
     caption->setObjectName(QStringLiteral("lbTimeCaption"));
     KeepRelativeFont(caption, 0.85, false);
     g->addWidget(caption, 10, 0, 1, 3);
@@ -557,13 +558,16 @@ void TfmTestForm::btReportClick() {
         return failed(folder + QLatin1String(kStatFile));
 
     reports::TReportHead head;
-    if (fTask && fTask->DiskDev()) head = reports::MakeTestReportHead(*fTask->DiskDev());
-    else head.hasSsdFlag = false, head.time = reports::ReportTimeText();
+    if (fTask && fTask->DiskDev())
+        head = reports::MakeTestReportHead(*fTask->DiskDev());
+    else
+        head.hasSsdFlag = false, head.time = reports::ReportTimeText();
     const std::string folderName = QFile::encodeName(folder).toStdString();
     std::string error;
     const auto& kind = reports::KindInfo(reports::TReportKind::SurfaceTest);
     if (!reports::PlaceInstalledFile(ProgramDir, folderName, kind.stylesheet, error) ||
-        !reports::WriteTestReportFile(folderName + kind.file, head, fLog, {kChartFile, kStatFile, kOverviewFile}, error)) {
+        !reports::WriteTestReportFile(folderName + kind.file, head, fLog, {kChartFile, kStatFile, kOverviewFile},
+                                      error)) {
         QMessageBox::critical(this, windowTitle(), QString::fromStdString(error));
         return;
     }

@@ -157,7 +157,7 @@ private:
     std::string fLastState;  // the worker's last state report ("Executing", "Stopped", "100%", "Error")
     bool fEnded = false;
     bool fShownOnce = false;
-    QString fCaption;        // the task's caption, without the progress in front
+    QString fCaption;  // the task's caption, without the progress in front
     std::vector<std::string> fLog;
     std::atomic<int32_t> fCriticalTime{kStartCriticalTime};
     std::atomic<int32_t> fPause{0};

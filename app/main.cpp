@@ -1,7 +1,6 @@
 // Program entry: the splash window, the windows, then the message loop.
 #include <QGuiApplication>
 
-
 #include "app/AppOptions.h"
 #include "app/Application.h"
 #include "app/BootUp.h"

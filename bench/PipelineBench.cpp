@@ -148,8 +148,8 @@ std::string Blob() { return std::string(KELVORA_FIXTURES) + "/smart-blobs/ST3204
 void Speed(int64_t blocks) {
     const std::string n = std::to_string(blocks);
     const SimSet set("[ata]\npath = sim:ata\nbus = IDE\nkind = ata\nsectors = " + n + "\nata_data = " + Blob() +
-                     "\n[usb]\npath = sim:usb\nbus = USB\nkind = bridge-sat\nsectors = " + n + "\nata_data = " + Blob() +
-                     "\n[firewire]\npath = sim:firewire\nbus = SBP\nkind = bridge-sat\nsectors = " + n +
+                     "\n[usb]\npath = sim:usb\nbus = USB\nkind = bridge-sat\nsectors = " + n + "\nata_data = " +
+                     Blob() + "\n[firewire]\npath = sim:firewire\nbus = SBP\nkind = bridge-sat\nsectors = " + n +
                      "\nata_data = " + Blob() + "\n[scsi]\npath = sim:scsi\nbus = SCS\nkind = scsi\nsectors = " + n +
                      "\n[generic]\npath = sim:generic\nbus = NVM\nkind = generic\nsectors = " + n + "\n");
     auto bare = std::make_shared<BareDisk>("sim:generic", "SIM", 0, ctUnknown);
@@ -158,8 +158,8 @@ void Speed(int64_t blocks) {
         const char* name;
         DiskRef disk;
     };
-    const Entry entries[] = {{"common sector access", bare},      {"ATA engine", set.Disk("sim:ata")},
-                             {"USB engine", set.Disk("sim:usb")}, {"FireWire engine", set.Disk("sim:firewire")},
+    const Entry entries[] = {{"common sector access", bare},        {"ATA engine", set.Disk("sim:ata")},
+                             {"USB engine", set.Disk("sim:usb")},   {"FireWire engine", set.Disk("sim:firewire")},
                              {"SCSI engine", set.Disk("sim:scsi")}, {"generic engine", set.Disk("sim:generic")}};
     std::printf("%-22s %12s %10s %14s %12s %10s %12s\n", "path", "blocks", "seconds", "blocks/s", "CPU ns/blk",
                 "ring waits", "draw calls");

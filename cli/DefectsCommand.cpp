@@ -44,11 +44,16 @@ int RunDefects(std::vector<std::string> args, const SessionOptions& sessionOptio
     bool grown = false, primary = false, physical = false, json = false;
     std::string dev;
     for (const auto& a : args) {
-        if (a == "--grown") grown = true;
-        else if (a == "--primary") primary = true;
-        else if (a == "--physical") physical = true;
-        else if (a == "--json") json = true;
-        else if (dev.empty() && a.rfind("--", 0) != 0) dev = a;
+        if (a == "--grown")
+            grown = true;
+        else if (a == "--primary")
+            primary = true;
+        else if (a == "--physical")
+            physical = true;
+        else if (a == "--json")
+            json = true;
+        else if (dev.empty() && a.rfind("--", 0) != 0)
+            dev = a;
         else {
             std::cerr << "defects: unexpected argument " << a << "\n";
             return 2;

@@ -10,9 +10,9 @@
 namespace kv::cli {
 
 struct FoundDisk {
-    DiskRef disk;                          // null when the disk could not be found
-    const EnumeratedDisk* how = nullptr;   // what enumeration decided for it
-    int index = -1;                        // its place in DiskList (the drive number of the task queues)
+    DiskRef disk;                         // null when the disk could not be found
+    const EnumeratedDisk* how = nullptr;  // what enumeration decided for it
+    int index = -1;                       // its place in DiskList (the drive number of the task queues)
 };
 
 // Starts the session with only the named disk created. Prints the reason to

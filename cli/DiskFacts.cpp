@@ -35,11 +35,16 @@ nlohmann::json DiskFactsJson(const IDisk& disk, const EnumeratedDisk& how) {
     j["bytes"] = disk.LBA() * disk.SectorSize();
     j["opened"] = disk.DevHandle()->isOpen();
     j["flags"] = {
-        {"SMART", disk.SMARTSupport()},         {"shortTest", disk.ShortTestSupport()},
-        {"extendedTest", disk.ExtTestSupport()}, {"conveyanceTest", disk.ConvTestSupport()},
-        {"AAM", disk.AAMSupport()},             {"APM", disk.APSupport()},
-        {"PM", disk.PMSupport()},               {"ATAFeatures", disk.IDEFeaturesSupport()},
-        {"SCSIFeatures", disk.SCSIFeaturesSupport()}, {"SSD", disk.isSSD()},
+        {"SMART", disk.SMARTSupport()},
+        {"shortTest", disk.ShortTestSupport()},
+        {"extendedTest", disk.ExtTestSupport()},
+        {"conveyanceTest", disk.ConvTestSupport()},
+        {"AAM", disk.AAMSupport()},
+        {"APM", disk.APSupport()},
+        {"PM", disk.PMSupport()},
+        {"ATAFeatures", disk.IDEFeaturesSupport()},
+        {"SCSIFeatures", disk.SCSIFeaturesSupport()},
+        {"SSD", disk.isSSD()},
     };
     return j;
 }
@@ -55,9 +60,9 @@ void PrintDiskTable(std::ostream& out, const nlohmann::json& rows) {
             << r["engine"].get<std::string>() << ", DiskType " << r["diskType"].get<std::string>() << "\n";
         out << "  model '" << r["model"].get<std::string>() << "'  serial '" << r["serial"].get<std::string>()
             << "'  firmware '" << r["firmware"].get<std::string>() << "'\n";
-        out << "  " << r["sectors"].get<int64_t>() << " sectors x " << r["sectorSize"].get<int64_t>() << " bytes = "
-            << r["bytes"].get<int64_t>() << " bytes" << (r["opened"].get<bool>() ? "" : "  (device not opened)")
-            << "\n";
+        out << "  " << r["sectors"].get<int64_t>() << " sectors x " << r["sectorSize"].get<int64_t>()
+            << " bytes = " << r["bytes"].get<int64_t>() << " bytes"
+            << (r["opened"].get<bool>() ? "" : "  (device not opened)") << "\n";
         out << "  supports:";
         bool any = false;
         for (const auto& [name, on] : r["flags"].items())

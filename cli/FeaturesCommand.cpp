@@ -74,7 +74,8 @@ int RunFeatures(std::vector<std::string> args, const SessionOptions& sessionOpti
     if (!found.disk) return 1;
     for (const auto& step : steps) {
         if (const uint32_t rc = step.run(*found.disk)) {
-            std::cerr << "features: " << step.what << " failed on " << dev << ": " << ResultText(*found.disk, rc) << "\n";
+            std::cerr << "features: " << step.what << " failed on " << dev << ": " << ResultText(*found.disk, rc)
+                      << "\n";
             return 1;
         }
         std::cout << step.what << ": done\n";

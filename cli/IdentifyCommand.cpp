@@ -25,8 +25,8 @@ namespace {
 nlohmann::json AtaFeatureState(const uint8_t* id) {
     const features::TFeatureState s = features::ReadFeatureState(id);
     return {
-        {"AAMEnabled", s.aamOn},   {"AAMLevel", s.aamCurrent}, {"AAMRecommended", s.aamRecommended},
-        {"APMEnabled", s.apmOn},   {"APMLevel", s.apmCurrent}, {"standbyTimerUsable", s.standbyTimerUsable},
+        {"AAMEnabled", s.aamOn}, {"AAMLevel", s.aamCurrent}, {"AAMRecommended", s.aamRecommended},
+        {"APMEnabled", s.apmOn}, {"APMLevel", s.apmCurrent}, {"standbyTimerUsable", s.standbyTimerUsable},
     };
 }
 

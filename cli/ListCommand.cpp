@@ -45,8 +45,7 @@ int RunList(std::vector<std::string> args, const SessionOptions& sessionOptions)
     }
     if (unopened) {
         std::cerr << "Note: " << unopened << " of " << DiskList.Count() << " disks could not be opened ("
-                  << platform::ErrorText(firstOpenError)
-                  << "); they are listed with what the system tells of them."
+                  << platform::ErrorText(firstOpenError) << "); they are listed with what the system tells of them."
                   << (platform::RunsAsAdministrator() ? "" : " Run as root to reach the drives.") << "\n";
     }
     return 0;

@@ -245,11 +245,11 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
             TUpdParams u = view->LastUpdate();
             // Bad blocks reach the task list at once, the counters only at the next window update.
             u.tBad = std::max<int64_t>(u.tBad, std::atoll(list.Rows()[0].sub[kSubBads].c_str()));
-            const std::string line = "Stopped at " + std::to_string(static_cast<int>(u.lCntPercnt)) +
-                                     "%: the drive has not answered its command for " +
-                                     std::to_string(static_cast<int>(
-                                         std::chrono::duration<double>(now - *stopSent).count())) +
-                                     " s; the test ends without it";
+            const std::string line =
+                "Stopped at " + std::to_string(static_cast<int>(u.lCntPercnt)) +
+                "%: the drive has not answered its command for " +
+                std::to_string(static_cast<int>(std::chrono::duration<double>(now - *stopSent).count())) +
+                " s; the test ends without it";
             ShowProgress(u, 0, kTextStopped, true);
             std::cout << "\n\n" << line << "\n";
             ShowTotals(u.Classes(), u.tBad);
@@ -276,10 +276,11 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
     ShowProgress(view->LastUpdate(), KilobytesPerSecond(result.lbasDone, result.commandMicros, disk->SectorSize()),
                  list.Rows()[0].sub[kSubStatus], true);
     std::cout << "\n\n"
-              << (result.completed ? std::string("Completed")
-                                   : "Stopped at " + std::to_string(static_cast<int>(view->LastUpdate().lCntPercnt)) + "%")
-              << ": " << result.blocksDone
-              << " blocks of " << block << " sectors from LBA " << start << " in " << seconds << " s\n";
+              << (result.completed
+                      ? std::string("Completed")
+                      : "Stopped at " + std::to_string(static_cast<int>(view->LastUpdate().lCntPercnt)) + "%")
+              << ": " << result.blocksDone << " blocks of " << block << " sectors from LBA " << start << " in "
+              << seconds << " s\n";
     ShowTotals(result.classes, result.Bad);
     if (result.loopMicros > 0)
         std::cout << "  rate " << static_cast<double>(result.lbasDone) * disk->SectorSize() / result.loopMicros
@@ -294,7 +295,8 @@ int RunScan(std::vector<std::string> args, const SessionOptions& sessionOptions)
         }
         std::cout << "Report written to " << report << " (" << reportStream.Lines() << " log lines)\n";
     } else if (view->LinesNotShown() > 0) {
-        std::cout << "Log: " << logLines << " lines, " << view->LinesShown() << " shown; --report FILE keeps them all\n";
+        std::cout << "Log: " << logLines << " lines, " << view->LinesShown()
+                  << " shown; --report FILE keeps them all\n";
     }
     if (!result.error.empty()) {
         std::cerr << "scan: " << result.error << "\n";

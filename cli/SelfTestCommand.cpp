@@ -104,9 +104,9 @@ int RunAbort(IDisk& disk, const std::string& dev) {
 // 0 completed without error, 4 the drive found a failure, 5 aborted or interrupted.
 int ExitCodeOf(TSelfTestOutcome outcome) {
     switch (outcome) {
-    case TSelfTestOutcome::Passed: return 0;
-    case TSelfTestOutcome::Aborted: return 5;
-    default: return 4;
+        case TSelfTestOutcome::Passed: return 0;
+        case TSelfTestOutcome::Aborted: return 5;
+        default: return 4;
     }
 }
 

@@ -14,7 +14,7 @@ struct SessionOptions {
     std::string simFile;       // empty: the machine's own disks
     std::string settingsFile;  // empty: res/main.ini beside the program
     bool includeLoop = false;
-    bool verbose = false;      // start-up statuses on standard error
+    bool verbose = false;  // start-up statuses on standard error
 };
 
 struct Session {

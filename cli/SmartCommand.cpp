@@ -102,9 +102,9 @@ void PrintLogPages(const reports::TSmartDriveReport& r, const IDisk& disk) {
     std::snprintf(line, sizeof line, "%-4s %-5s %-47s %18s  %s\n", "Page", "Param", "Description", "Value", "State");
     std::cout << line;
     for (const auto& row : r.root.children.front().children) {
-        std::snprintf(line, sizeof line, "%-4s %-5s %-47s %18s  %s\n", row.Get("Page").c_str(), row.Get("Param").c_str(),
-                      platform::TrimEnd(row.Get("Description")).c_str(), row.Get("Value").c_str(),
-                      StateText(row.Get("Image")));
+        std::snprintf(line, sizeof line, "%-4s %-5s %-47s %18s  %s\n", row.Get("Page").c_str(),
+                      row.Get("Param").c_str(), platform::TrimEnd(row.Get("Description")).c_str(),
+                      row.Get("Value").c_str(), StateText(row.Get("Image")));
         std::cout << line;
     }
     std::cout << "\ntemperature: " << TemperatureText(reports::ScsiLogTemperature(r.root))
@@ -216,11 +216,16 @@ int RunSmart(std::vector<std::string> args, const SessionOptions& sessionOptions
     std::string dev, prometheus;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--raw") raw = true;
-        else if (a == "--json") json = true;
-        else if (a == "--all") all = true;
-        else if (a == "--prometheus" && i + 1 < args.size()) prometheus = args[++i];
-        else if (dev.empty() && a.rfind("--", 0) != 0) dev = a;
+        if (a == "--raw")
+            raw = true;
+        else if (a == "--json")
+            json = true;
+        else if (a == "--all")
+            all = true;
+        else if (a == "--prometheus" && i + 1 < args.size())
+            prometheus = args[++i];
+        else if (dev.empty() && a.rfind("--", 0) != 0)
+            dev = a;
         else {
             std::cerr << "smart: unexpected argument " << a << "\n";
             return 2;

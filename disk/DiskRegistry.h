@@ -13,8 +13,8 @@
 
 namespace kv {
 
-using IDiskCreator = std::function<DiskRef(const std::string& dev, const std::string& fname, int32_t param,
-                                           TControllerType ctType)>;
+using IDiskCreator =
+    std::function<DiskRef(const std::string& dev, const std::string& fname, int32_t param, TControllerType ctType)>;
 using IDiskRemover = std::function<void(const DiskRef& ot)>;
 
 struct TDiskEngineRegistry {

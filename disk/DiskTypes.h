@@ -10,7 +10,7 @@ namespace kv {
 // DiskType: second byte the path family (1 ATA, 2 USB, 3 FireWire, 4 SCSI,
 // 5 NVMe, 0xF none), low byte the transport within it.
 namespace dt {
-inline constexpr uint32_t IdePassThrough = 0x101;   // also every engine's value at creation
+inline constexpr uint32_t IdePassThrough = 0x101;  // also every engine's value at creation
 inline constexpr uint32_t SmartDriver = 0x102;
 inline constexpr uint32_t AtaPassThrough = 0x103;
 inline constexpr uint32_t ScsiInquiryOnly = 0x104;

@@ -30,11 +30,11 @@ std::string StandbyTimerText(int position);
 
 // What the identity data reports as set now.
 struct TFeatureState {
-    bool aamOn = false;          // word 86 bit 9
-    uint8_t aamCurrent = 0;      // word 94 low byte
-    uint8_t aamRecommended = 0;  // word 94 high byte
-    bool apmOn = false;          // word 86 bit 3
-    uint8_t apmCurrent = 0;      // word 91 low byte
+    bool aamOn = false;               // word 86 bit 9
+    uint8_t aamCurrent = 0;           // word 94 low byte
+    uint8_t aamRecommended = 0;       // word 94 high byte
+    bool apmOn = false;               // word 86 bit 3
+    uint8_t apmCurrent = 0;           // word 91 low byte
     bool standbyTimerUsable = false;  // word 85 bit 3: power management enabled
 };
 // sector: 512 bytes of IDENTIFY DEVICE data.

@@ -74,8 +74,7 @@ EngineChoice ChooseEngine(const std::string& busCode, const std::vector<std::str
     return c;
 }
 
-std::string ApplyBusOverride(const platform::IniFile& settings, const std::string& path,
-                             const std::string& busCode) {
+std::string ApplyBusOverride(const platform::IniFile& settings, const std::string& path, const std::string& busCode) {
     for (const auto& section : settings.SectionNames()) {
         const std::string id = settings.ReadString(section, settings::kDeviceID, settings::kNone);
         if (id == settings::kNone || id != path) continue;

@@ -31,8 +31,7 @@ EngineChoice ChooseEngine(const std::string& busCode, const std::vector<std::str
 
 // The bus code after the override sections of the settings file: the first
 // section whose DeviceID equals the path decides.
-std::string ApplyBusOverride(const platform::IniFile& settings, const std::string& path,
-                             const std::string& busCode);
+std::string ApplyBusOverride(const platform::IniFile& settings, const std::string& path, const std::string& busCode);
 
 // What enumeration decided for one disk of DiskList (same order).
 struct EnumeratedDisk {
@@ -44,7 +43,6 @@ struct EnumeratedDisk {
 // With onlyPath, every disk is listed and decided but only the one with that
 // device path is created (opened and identified) and added.
 std::vector<EnumeratedDisk> EnumerateDisks(platform::IDeviceProvider& provider, const platform::IniFile& settings,
-                                           const platform::ListOptions& options = {},
-                                           const std::string& onlyPath = {});
+                                           const platform::ListOptions& options = {}, const std::string& onlyPath = {});
 
 }  // namespace kv

@@ -127,17 +127,17 @@ TSelfTestLog ParseSelfTestLog(const uint8_t* d) {
 
 std::string SelfTestResultText(uint8_t code) {
     switch (code) {
-    case 0x0: return "Completed without error";
-    case 0x1: return "Aborted by a Device Self-test command";
-    case 0x2: return "Aborted by a controller reset";
-    case 0x3: return "Aborted by a namespace removal";
-    case 0x4: return "Aborted by a Format NVM command";
-    case 0x5: return "A fatal error or unknown test error";
-    case 0x6: return "Completed with a segment that failed (segment unknown)";
-    case 0x7: return "Completed with one or more failed segments";
-    case 0x8: return "Aborted for an unknown reason";
-    case 0x9: return "Aborted by a sanitize operation";
-    default: return "Unknown result";
+        case 0x0: return "Completed without error";
+        case 0x1: return "Aborted by a Device Self-test command";
+        case 0x2: return "Aborted by a controller reset";
+        case 0x3: return "Aborted by a namespace removal";
+        case 0x4: return "Aborted by a Format NVM command";
+        case 0x5: return "A fatal error or unknown test error";
+        case 0x6: return "Completed with a segment that failed (segment unknown)";
+        case 0x7: return "Completed with one or more failed segments";
+        case 0x8: return "Aborted for an unknown reason";
+        case 0x9: return "Aborted by a sanitize operation";
+        default: return "Unknown result";
     }
 }
 

@@ -34,19 +34,19 @@ struct TControllerIdentity {
     std::string model;
     std::string serial;
     std::string firmware;
-    bool selfTest = false;            // OACS bit 4: Device Self-test
-    bool sanitize = false;            // SANICAP: any sanitize operation
-    bool volatileWriteCache = false;  // VWC bit 0
-    uint16_t extendedTestMinutes = 0; // EDSTT
-    uint16_t warningTemperatureK = 0; // WCTEMP
-    uint16_t criticalTemperatureK = 0;// CCTEMP
-    uint32_t namespaces = 0;          // NN
+    bool selfTest = false;              // OACS bit 4: Device Self-test
+    bool sanitize = false;              // SANICAP: any sanitize operation
+    bool volatileWriteCache = false;    // VWC bit 0
+    uint16_t extendedTestMinutes = 0;   // EDSTT
+    uint16_t warningTemperatureK = 0;   // WCTEMP
+    uint16_t criticalTemperatureK = 0;  // CCTEMP
+    uint32_t namespaces = 0;            // NN
 };
 TControllerIdentity ParseControllerIdentity(const uint8_t* data);
 
 struct TNamespaceIdentity {
-    uint64_t sectors = 0;       // NSZE, in logical blocks
-    uint32_t sectorBytes = 0;   // the LBA format in use
+    uint64_t sectors = 0;      // NSZE, in logical blocks
+    uint32_t sectorBytes = 0;  // the LBA format in use
     uint8_t formatIndex = 0;
 };
 // nullopt when the LBA format in use gives no usable block size, the namespace is empty, or its

@@ -49,7 +49,7 @@ Attribute FindAttribute(const uint8_t* sector, uint8_t id);
 
 // Byte 363: status code in the upper four bits, remaining work in tenths in the lower four.
 struct SelfTestExecution {
-    uint8_t status = 0;         // 0x0 .. 0xF
+    uint8_t status = 0;           // 0x0 .. 0xF
     uint8_t remainingTenths = 0;  // 0 .. 15
 };
 SelfTestExecution SelfTestExecutionOf(const uint8_t* sector);

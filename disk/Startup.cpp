@@ -23,7 +23,7 @@ bool UseDFP = false;
 namespace {
 IStartupStatusView* statusView = nullptr;
 std::function<void()> pendingMessagesHandler;
-}
+}  // namespace
 
 void ReadProgramVersion() { ProgramVersion = platform::ProgramFileVersion(); }
 

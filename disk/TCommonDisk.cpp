@@ -4,8 +4,7 @@
 
 namespace kv {
 
-TCommonDisk::TCommonDisk(const std::string& dev, const std::string& fname, int32_t param,
-                         TControllerType ctType)
+TCommonDisk::TCommonDisk(const std::string& dev, const std::string& fname, int32_t param, TControllerType ctType)
     : fModel(fname), fWinModel(fname), fDevID(dev), fSubType(param), contrType(ctType) {
     // A device that cannot be opened still yields a disk object; every later
     // operation then fails with the open error.

@@ -16,8 +16,8 @@ using namespace kv;
 
 namespace {
 
-constexpr uint32_t kEngines[] = {engine::Ata, engine::Usb, engine::FireWire, engine::Scsi, engine::Nvme,
-                                 engine::Generic};
+constexpr uint32_t kEngines[] = {engine::Ata,  engine::Usb,  engine::FireWire,
+                                 engine::Scsi, engine::Nvme, engine::Generic};
 
 fuzz::ScriptedProvider& Provider() {
     static const auto provider = [] {
@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto subKind = in.ConsumeIntegralInRange<int32_t>(0, 3);
     const auto controller = static_cast<TControllerType>(in.ConsumeIntegralInRange<int>(ctUnknown, ctNVMe));
     const DiskRef disk = EngineRegistry.Find(code)->DiskObjectCreator("fuzz:0", "Fuzz Disk", subKind, controller);
-    reports::ReportDocumentText(reports::MakeReportRoot(reports::MakeReportHead(*disk), reports::TReportKind::AtaSmart));
+    reports::ReportDocumentText(
+        reports::MakeReportRoot(reports::MakeReportHead(*disk), reports::TReportKind::AtaSmart));
 
     if (disk->DiskType() == dt::NvmeAdmin) {
         reports::ReportDocumentText(reports::ReadNvmeReport(*disk).root);

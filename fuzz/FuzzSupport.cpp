@@ -23,16 +23,17 @@ std::string InputFile(const uint8_t* data, size_t size, const std::string& name)
         return p;
     }();
     const std::string path = (folder / name).string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     return path;
 }
 
 uint32_t ScriptedDevice::Error() {
     switch (in_.ConsumeIntegralInRange<uint8_t>(0, 7)) {
-    case 5: return platform::kErrorIo;
-    case 6: return platform::kErrorTimeout;
-    case 7: return platform::kErrorNotSupported;
-    default: return 0;
+        case 5: return platform::kErrorIo;
+        case 6: return platform::kErrorTimeout;
+        case 7: return platform::kErrorNotSupported;
+        default: return 0;
     }
 }
 
@@ -70,7 +71,8 @@ platform::ScsiReply ScriptedDevice::scsi(const platform::ScsiRequest& request) {
     reply.error = Error();
     reply.scsiStatus = in_.ConsumeIntegral<uint8_t>();
     Fill(request.sense, request.senseLength);
-    if (request.direction == platform::DataDirection::In) reply.dataTransferred = Fill(request.data, request.dataLength);
+    if (request.direction == platform::DataDirection::In)
+        reply.dataTransferred = Fill(request.data, request.dataLength);
     return reply;
 }
 

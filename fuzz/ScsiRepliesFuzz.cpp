@@ -57,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data + 2, data + size);
     const scsi::Reply reply(bytes);
     switch (data[0] % 4) {
-    case 0: LogPage(reply, asked); break;
-    case 1: {
-        std::vector<uint8_t> pages;
-        scsi::ParseSupportedPages(reply, pages);
-        break;
-    }
-    case 2: ModePages(reply); break;
-    case 3: DefectList(reply, asked); break;
+        case 0: LogPage(reply, asked); break;
+        case 1: {
+            std::vector<uint8_t> pages;
+            scsi::ParseSupportedPages(reply, pages);
+            break;
+        }
+        case 2: ModePages(reply); break;
+        case 3: DefectList(reply, asked); break;
     }
     return 0;
 }

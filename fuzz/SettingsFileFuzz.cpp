@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     };
     for (const auto& [section, key, value] : before)
-        if (plain(section) && plain(key) && (lower(section) != lower(settings::kMain) || lower(key) != lower(settings::kLeft)))
+        if (plain(section) && plain(key) &&
+            (lower(section) != lower(settings::kMain) || lower(key) != lower(settings::kLeft)))
             fuzz::Expect(after.ReadString(section, key, "\x01missing") == value);
     return 0;
 }

@@ -19,7 +19,8 @@ public:
           size_(size) {
         if (data_) std::memset(data_, 0, Round(size));
     }
-    AlignedBuffer(AlignedBuffer&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    AlignedBuffer(AlignedBuffer&& o) noexcept
+        : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
     AlignedBuffer& operator=(AlignedBuffer&& o) noexcept {
         if (this != &o) {
             Free();

@@ -13,9 +13,9 @@ namespace kv::platform {
 
 // What enumeration needs to know about one disk device.
 struct DiskDescriptor {
-    std::string path;          // openable device path (Linux: /dev/sda)
-    std::string displayName;   // friendly name; empty when the platform has none
-    std::string busCode;       // three letters: "SCS", "USB", "SBP", "IDE", or another code
+    std::string path;                      // openable device path (Linux: /dev/sda)
+    std::string displayName;               // friendly name; empty when the platform has none
+    std::string busCode;                   // three letters: "SCS", "USB", "SBP", "IDE", or another code
     std::vector<std::string> hardwareIds;  // carries "DiskATA" for ATA disks behind SCSI layers
     // Compatible identifiers of up to three ancestors, nearest first. An ancestor
     // whose identifiers cannot be read is std::nullopt; a missing ancestor ends the list.
@@ -31,23 +31,23 @@ struct ScsiRequest {
     DataDirection direction = DataDirection::None;
     uint8_t* data = nullptr;
     uint32_t dataLength = 0;
-    uint8_t* sense = nullptr;   // zeroed by the caller; filled when the target returns sense
+    uint8_t* sense = nullptr;  // zeroed by the caller; filled when the target returns sense
     uint8_t senseLength = 0;
     uint32_t timeoutSeconds = 10;
 };
 
 struct ScsiReply {
-    uint32_t error = 0;          // platform error of the pass-through call itself; 0 when it went through
+    uint32_t error = 0;  // platform error of the pass-through call itself; 0 when it went through
     uint32_t dataTransferred = 0;
-    uint8_t scsiStatus = 0;      // 0 GOOD, 2 CHECK CONDITION ...
+    uint8_t scsiStatus = 0;  // 0 GOOD, 2 CHECK CONDITION ...
 };
 
 // The ways an ATA task file reaches a drive without SCSI wrapping.
 enum class AtaPath : uint8_t {
-    AtaPassThrough,   // Windows IOCTL_ATA_PASS_THROUGH; Linux: SAT through SG_IO
-    IdePassThrough,   // Windows only
-    SmartDriver,      // Windows only
-    Miniport,         // Windows only (SCSI-miniport SMART)
+    AtaPassThrough,  // Windows IOCTL_ATA_PASS_THROUGH; Linux: SAT through SG_IO
+    IdePassThrough,  // Windows only
+    SmartDriver,     // Windows only
+    Miniport,        // Windows only (SCSI-miniport SMART)
 };
 
 // Eight task-file bytes: Features, Sector Count, LBA Low, LBA Mid, LBA High,
@@ -55,15 +55,15 @@ enum class AtaPath : uint8_t {
 struct AtaRequest {
     uint8_t registers[8] = {};
     bool dataIn = false;
-    uint8_t* data = nullptr;     // receives dataLength bytes when dataIn
+    uint8_t* data = nullptr;  // receives dataLength bytes when dataIn
     uint32_t dataLength = 0;
     uint32_t miniportControlCode = 0;  // only for AtaPath::Miniport
 };
 
 struct AtaReply {
-    uint32_t error = 0;          // platform error of the call itself
+    uint32_t error = 0;  // platform error of the call itself
     uint32_t dataTransferred = 0;
-    uint8_t registers[8] = {};   // task file returned by the drive (status in the command byte)
+    uint8_t registers[8] = {};  // task file returned by the drive (status in the command byte)
     bool registersValid = false;
     uint32_t miniportReturnCode = 0;
 };
@@ -84,15 +84,15 @@ struct NvmeAdminRequest {
     uint32_t cdw13 = 0;
     uint32_t cdw14 = 0;
     uint32_t cdw15 = 0;
-    uint8_t* data = nullptr;   // receives dataLength bytes
+    uint8_t* data = nullptr;  // receives dataLength bytes
     uint32_t dataLength = 0;
     uint32_t timeoutSeconds = 10;
 };
 
 struct NvmeAdminReply {
-    uint32_t error = 0;    // platform error of the call itself; 0 when the command reached the drive
-    uint16_t status = 0;   // completion status: bits 0-7 status code, 8-10 status code type, 14 do not retry
-    uint32_t result = 0;   // completion dword 0
+    uint32_t error = 0;   // platform error of the call itself; 0 when the command reached the drive
+    uint16_t status = 0;  // completion status: bits 0-7 status code, 8-10 status code type, 14 do not retry
+    uint32_t result = 0;  // completion dword 0
 };
 
 // An open disk device. Every call is safe on a device that failed to open:
@@ -126,7 +126,7 @@ public:
 };
 
 struct OpenOptions {
-    bool exclusive = false;   // refuse when the device is in use (mounted); for writes that destroy data
+    bool exclusive = false;  // refuse when the device is in use (mounted); for writes that destroy data
 };
 
 struct ListOptions {

@@ -19,8 +19,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-    std::string ReadString(const std::string& section, const std::string& key,
-                           const std::string& defaultValue) const;
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
     // Returns false when the file could not be written.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     // Section names in the order they stand in the file.

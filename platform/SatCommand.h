@@ -17,10 +17,10 @@ inline constexpr uint8_t kOpcode16 = 0x85;
 enum class Protocol : uint8_t { NonData = 3, PioDataIn = 4 };
 
 // Byte 2.
-inline constexpr uint8_t kCkCond = 0x20;           // return the registers as sense even on success
-inline constexpr uint8_t kFromDevice = 0x08;       // T_DIR: data flows to the host
-inline constexpr uint8_t kLengthInBlocks = 0x04;   // BYT_BLOK: the length counts blocks, not bytes
-inline constexpr uint8_t kLengthInCount = 0x02;    // T_LENGTH: the length is the sector count register
+inline constexpr uint8_t kCkCond = 0x20;             // return the registers as sense even on success
+inline constexpr uint8_t kFromDevice = 0x08;         // T_DIR: data flows to the host
+inline constexpr uint8_t kLengthInBlocks = 0x04;     // BYT_BLOK: the length counts blocks, not bytes
+inline constexpr uint8_t kLengthInCount = 0x02;      // T_LENGTH: the length is the sector count register
 inline constexpr uint8_t kLengthInTransport = 0x03;  // T_LENGTH: the transport gives the length
 
 // Where each block carries features, sector count, LBA low, mid, high, device

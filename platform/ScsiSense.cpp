@@ -48,7 +48,8 @@ void DecodeDescriptors(std::span<const uint8_t> s, DecodedSense& d) {
         if (desc[0] == kInformationDescriptor && desc.size() >= 12 && (desc[2] & 0x80) && !d.information)
             d.information = BigEndian(desc.subspan(4, 8));
         if (desc[0] == kAtaStatusReturnDescriptor && desc.size() >= 14 && !d.ataRegisters)
-            d.ataRegisters = std::array<uint8_t, 8>{desc[3], desc[5], desc[7], desc[9], desc[11], desc[12], desc[13], 0};
+            d.ataRegisters =
+                std::array<uint8_t, 8>{desc[3], desc[5], desc[7], desc[9], desc[11], desc[12], desc[13], 0};
         at += desc.size();
     }
 }
@@ -59,26 +60,23 @@ DecodedSense DecodeSense(std::span<const uint8_t> sense, SenseOf of) {
     DecodedSense d;
     if (sense.empty() || sense[0] == 0) return d;
     switch (sense[0] & 0x7F) {
-    case 0x70:
-    case 0x71:
-        d.format = SenseFormat::Fixed;
-        d.deferred = (sense[0] & 0x7F) == 0x71;
-        DecodeFixed(sense, of, d);
-        break;
-    case 0x72:
-    case 0x73:
-        d.format = SenseFormat::Descriptor;
-        d.deferred = (sense[0] & 0x7F) == 0x73;
-        DecodeDescriptors(sense, d);
-        break;
-    default:
-        d.format = SenseFormat::Unknown;
+        case 0x70:
+        case 0x71:
+            d.format = SenseFormat::Fixed;
+            d.deferred = (sense[0] & 0x7F) == 0x71;
+            DecodeFixed(sense, of, d);
+            break;
+        case 0x72:
+        case 0x73:
+            d.format = SenseFormat::Descriptor;
+            d.deferred = (sense[0] & 0x7F) == 0x73;
+            DecodeDescriptors(sense, d);
+            break;
+        default: d.format = SenseFormat::Unknown;
     }
     return d;
 }
 
-bool IsCheckCondition(uint8_t status, const DecodedSense& sense) {
-    return status == kCheckCondition || sense.Known();
-}
+bool IsCheckCondition(uint8_t status, const DecodedSense& sense) { return status == kCheckCondition || sense.Known(); }
 
 }  // namespace kv::platform

@@ -35,9 +35,9 @@ enum class SenseOf : uint8_t { Command, AtaPassThrough };
 struct DecodedSense {
     SenseFormat format = SenseFormat::None;
     bool deferred = false;
-    uint8_t key = 0;   // 0-15
-    uint8_t asc = 0;   // additional sense code
-    uint8_t ascq = 0;  // its qualifier
+    uint8_t key = 0;                      // 0-15
+    uint8_t asc = 0;                      // additional sense code
+    uint8_t ascq = 0;                     // its qualifier
     std::optional<uint64_t> information;  // where the target marks it valid
     // Registers the drive returned, in the order of a task file: error,
     // sector count, LBA low, mid, high, device, status, 0.

@@ -17,7 +17,7 @@
 namespace kv::reports {
 
 struct TDriveReport {
-    uint32_t result = 0;  // 0, or the disk operation's error code
+    uint32_t result = 0;          // 0, or the disk operation's error code
     const char* failedStep = "";  // "SMART" or "ID": the prefix of the error message
     std::string message;          // the whole error message, when the reader composed it
     TReportKind kind = TReportKind::AtaSmart;

@@ -58,11 +58,15 @@ std::string PrometheusLabelValue(const std::string& text) {
     std::string out;
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '\\') out += "\\\\";
-        else if (c == '"') out += "\\\"";
-        else if (c == '\n') out += "\\n";
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\n')
+            out += "\\n";
         // Label values must be UTF-8; drive text is not promised to be.
-        else out += (u < 0x20 || u > 0x7E) ? '?' : c;
+        else
+            out += (u < 0x20 || u > 0x7E) ? '?' : c;
     }
     return out;
 }
@@ -84,7 +88,10 @@ void THealthMetrics::Sample(const char* family, const Labels& labels, double val
 
 void THealthMetrics::AddDrive(const TMetricDrive& drive) {
     Sample("kelvora_drive_info",
-           {{"device", drive.device}, {"serial", drive.serial}, {"model", drive.model}, {"firmware", drive.firmware},
+           {{"device", drive.device},
+            {"serial", drive.serial},
+            {"model", drive.model},
+            {"firmware", drive.firmware},
             {"kind", drive.kind}},
            1);
 }

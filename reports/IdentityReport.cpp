@@ -91,8 +91,8 @@ void TIdentityRows::Geometry() {
     const uint64_t logical = LogicalSectorSize();
     const bool multiple = Valid(106) && Bit(106, 13);
     Main("Logical Sector Size", std::to_string(logical) + " bytes");
-    Main("Physical Sector Size", multiple ? std::to_string((uint64_t(1) << (W(106) & 0xF)) * logical) + " bytes"
-                                          : std::string("512 bytes"));
+    Main("Physical Sector Size",
+         multiple ? std::to_string((uint64_t(1) << (W(106) & 0xF)) * logical) + " bytes" : std::string("512 bytes"));
     if (multiple) Main("First Logical Sector Offset", std::to_string(W(209) & 0x3FFF));
     Main("Cache size", W(21) ? std::to_string(W(21) / 2) + " KB" : kNotReported);
     Main("ECC bytes", W(22) ? std::to_string(W(22)) : kNotReported);
@@ -110,10 +110,15 @@ void TIdentityRows::TransferModes() {
         for (int m = 0; m <= 2; ++m) {
             const bool anyFromM = (W(63) >> m & (0x7 >> m)) != 0;  // bits m .. 2
             Row("DMA", "Multiword DMA " + std::to_string(m),
-                Bit(63, 8 + m) ? "Selected" : anyFromM ? kSupported : kNotSupported);
+                Bit(63, 8 + m) ? "Selected"
+                : anyFromM     ? kSupported
+                               : kNotSupported);
         }
         for (int m = 0; m <= 6; ++m)
-            Row("DMA", "UDMA " + std::to_string(m), Bit(88, 8 + m) ? "Selected" : Bit(88, m) ? kSupported : kNotSupported);
+            Row("DMA", "UDMA " + std::to_string(m),
+                Bit(88, 8 + m) ? "Selected"
+                : Bit(88, m)   ? kSupported
+                               : kNotSupported);
     }
     const bool pio = Bit(53, 1);
     Row("PIO", "PIO Support", pio ? "Yes" : "No");
@@ -203,7 +208,8 @@ void TIdentityRows::LaterFeatures() {
         Feature("NV cache size", std::to_string(nvBytes) + " bytes");
         Feature("Estimated Time to Spin-up", std::to_string(W(219) & 0xFF) + " s");
     }
-    if (Valid(119)) Feature("Extended Status Reporting", Bit(119, 6) ? (Bit(120, 6) ? kEnabled : kDisabled) : kNotSupported);
+    if (Valid(119))
+        Feature("Extended Status Reporting", Bit(119, 6) ? (Bit(120, 6) ? kEnabled : kDisabled) : kNotSupported);
     const bool freeFall = Valid(119) && Bit(119, 5);
     Feature("Free-fall Control", freeFall ? (Bit(120, 5) ? kEnabled : kDisabled) : kNotSupported);
     if (freeFall) {

@@ -19,28 +19,23 @@ struct TVendorRule {
 
 // Hard-disk makers, first match wins; the value stays "DEFAULT" when none holds.
 constexpr std::array kMakerRules = {
-    TVendorRule{TMatch::Contains, "HITACHI", "HITACHI"},
-    TVendorRule{TMatch::Prefix, "HDE", "HITACHI"}, TVendorRule{TMatch::Prefix, "HDT", "HITACHI"},
-    TVendorRule{TMatch::Prefix, "HDS", "HITACHI"}, TVendorRule{TMatch::Prefix, "HDP", "HITACHI"},
-    TVendorRule{TMatch::Prefix, "HTS", "HITACHI"}, TVendorRule{TMatch::Prefix, "HTE", "HITACHI"},
-    TVendorRule{TMatch::Prefix, "HCT", "HITACHI"}, TVendorRule{TMatch::Prefix, "HCP", "HITACHI"},
-    TVendorRule{TMatch::Prefix, "HCS", "HITACHI"}, TVendorRule{TMatch::Prefix, "HCC", "HITACHI"},
-    TVendorRule{TMatch::Prefix, "HEN", "HITACHI"}, TVendorRule{TMatch::Prefix, "HEJ", "HITACHI"},
-    TVendorRule{TMatch::Prefix, "HUA", "HITACHI"},
-    TVendorRule{TMatch::Contains, "FUJITSU", "FUJITSU"},
-    TVendorRule{TMatch::Contains, "WDC", "WDC"},
-    TVendorRule{TMatch::Contains, "MAXTOR", "MAXTOR"},
-    TVendorRule{TMatch::Contains, "SAMSUNG", "SAMSUNG"},
+    TVendorRule{TMatch::Contains, "HITACHI", "HITACHI"}, TVendorRule{TMatch::Prefix, "HDE", "HITACHI"},
+    TVendorRule{TMatch::Prefix, "HDT", "HITACHI"},       TVendorRule{TMatch::Prefix, "HDS", "HITACHI"},
+    TVendorRule{TMatch::Prefix, "HDP", "HITACHI"},       TVendorRule{TMatch::Prefix, "HTS", "HITACHI"},
+    TVendorRule{TMatch::Prefix, "HTE", "HITACHI"},       TVendorRule{TMatch::Prefix, "HCT", "HITACHI"},
+    TVendorRule{TMatch::Prefix, "HCP", "HITACHI"},       TVendorRule{TMatch::Prefix, "HCS", "HITACHI"},
+    TVendorRule{TMatch::Prefix, "HCC", "HITACHI"},       TVendorRule{TMatch::Prefix, "HEN", "HITACHI"},
+    TVendorRule{TMatch::Prefix, "HEJ", "HITACHI"},       TVendorRule{TMatch::Prefix, "HUA", "HITACHI"},
+    TVendorRule{TMatch::Contains, "FUJITSU", "FUJITSU"}, TVendorRule{TMatch::Contains, "WDC", "WDC"},
+    TVendorRule{TMatch::Contains, "MAXTOR", "MAXTOR"},   TVendorRule{TMatch::Contains, "SAMSUNG", "SAMSUNG"},
     TVendorRule{TMatch::Prefix, "ST", "SEAGATE"},
 };
 
 // Solid-state makers, tried after " SSD" is appended; the first that holds replaces the value.
 constexpr std::array kSolidStateRules = {
-    TVendorRule{TMatch::Prefix, "OCZ", "OCZ"},
-    TVendorRule{TMatch::Prefix, "MSD", "MTRON"}, TVendorRule{TMatch::Prefix, "MSP", "MTRON"},
-    TVendorRule{TMatch::Prefix, "MSX", "MTRON"},
-    TVendorRule{TMatch::Contains, "INTEL", "INTEL"},
-    TVendorRule{TMatch::Prefix, "TS", "TRANSCEND"},
+    TVendorRule{TMatch::Prefix, "OCZ", "OCZ"},       TVendorRule{TMatch::Prefix, "MSD", "MTRON"},
+    TVendorRule{TMatch::Prefix, "MSP", "MTRON"},     TVendorRule{TMatch::Prefix, "MSX", "MTRON"},
+    TVendorRule{TMatch::Contains, "INTEL", "INTEL"}, TVendorRule{TMatch::Prefix, "TS", "TRANSCEND"},
 };
 
 constexpr const char* kDefault = "DEFAULT";

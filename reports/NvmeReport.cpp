@@ -33,9 +33,7 @@ void Row(TReportElement& body, const char* name, const std::string& value, const
     r.Set("Image", image);
 }
 
-const char* SpareImage(const nvme::THealthLog& h) {
-    return h.availableSpare < h.availableSpareThreshold ? kRed : "";
-}
+const char* SpareImage(const nvme::THealthLog& h) { return h.availableSpare < h.availableSpareThreshold ? kRed : ""; }
 
 const char* WearImage(const nvme::THealthLog& h) {
     if (h.percentageUsed >= kNvmeWearRed) return kRed;
@@ -70,7 +68,8 @@ TReportElement BuildNvmeReport(const TReportHead& head, const TNvmeInput& in) {
     if (h.criticalWarning && warnings.empty()) warnings = "reserved bits";
     Row(body, "Critical warning", Hex2(h.criticalWarning) + (warnings.empty() ? "" : " (" + warnings + ")"),
         h.criticalWarning ? kRed : "");
-    Row(body, "Composite temperature", Celsius(h.compositeKelvin), (h.criticalWarning & nvme::cwTemperature) ? kRed : "");
+    Row(body, "Composite temperature", Celsius(h.compositeKelvin),
+        (h.criticalWarning & nvme::cwTemperature) ? kRed : "");
     for (size_t i = 0; i < h.sensorKelvin.size(); ++i) {
         if (h.sensorKelvin[i] == 0) continue;
         const std::string name = "Temperature sensor " + std::to_string(i + 1);

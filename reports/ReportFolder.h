@@ -21,7 +21,7 @@ std::string ChooseReportFolder(const std::string& programDir);
 
 struct TWrittenReport {
     bool ok = false;
-    std::string path;   // the report file
+    std::string path;  // the report file
     std::string error;
 };
 

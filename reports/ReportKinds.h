@@ -6,7 +6,16 @@
 
 namespace kv::reports {
 
-enum class TReportKind { AtaSmart, ScsiLogPages, AtaIdentity, ScsiIdentity, DefectsPhysical, DefectsLogical, SurfaceTest, NvmeHealth };
+enum class TReportKind {
+    AtaSmart,
+    ScsiLogPages,
+    AtaIdentity,
+    ScsiIdentity,
+    DefectsPhysical,
+    DefectsLogical,
+    SurfaceTest,
+    NvmeHealth
+};
 
 struct TReportKindInfo {
     const char* caption;     // followed by the drive model

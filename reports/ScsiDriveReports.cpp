@@ -36,7 +36,8 @@ void Malformed(TDriveReport& r, const std::string& what) {
 
 bool Refused(const IDisk& disk, uint32_t result) {
     const TDiskResult last = disk.LastResult();
-    return last.Code() == result && last.kind == TResultKind::ScsiSense && (last.code >> 16) == platform::kSenseIllegalRequest;
+    return last.Code() == result && last.kind == TResultKind::ScsiSense &&
+           (last.code >> 16) == platform::kSenseIllegalRequest;
 }
 
 // One LOG SENSE of page with an allocation of length bytes; reply receives them.
@@ -78,8 +79,8 @@ TDriveReport ReadScsiIdentityReport(IDisk& disk) {
             return r;
         }
         scsi::TModePage parsed;
-        const auto error = scsi::ParseModePage(scsi::Reply(reply).first(kModeSenseAllocation), need.page,
-                                               need.length, parsed);
+        const auto error =
+            scsi::ParseModePage(scsi::Reply(reply).first(kModeSenseAllocation), need.page, need.length, parsed);
         if (!error.empty()) {
             Malformed(r, error);
             return r;
@@ -140,7 +141,8 @@ TDriveReport ReadDefectsReport(IDisk& disk, bool physicalFormat, bool grownList)
     if ((r.result = disk.ExecuteCommand(Command(request, kReadDefectData), reply.data(), len)) != 0) return r;
     scsi::TDefectList list;
     // The reply is what the command's allocation length let through.
-    const auto error = scsi::ParseDefectList(scsi::Reply(reply).first(std::min<size_t>(len, kDefectBuffer)), format, list);
+    const auto error =
+        scsi::ParseDefectList(scsi::Reply(reply).first(std::min<size_t>(len, kDefectBuffer)), format, list);
     if (!error.empty()) {
         Malformed(r, error);
         return r;

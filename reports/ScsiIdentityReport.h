@@ -18,10 +18,10 @@ struct TModePageNeed {
     uint8_t page;
     size_t length;
 };
-inline constexpr TModePageNeed kGeometryPage{0x04, 22};   // rigid disk geometry
-inline constexpr TModePageNeed kFormatPage{0x03, 14};     // format device
-inline constexpr TModePageNeed kCachingPage{0x08, 16};    // caching
-inline constexpr TModePageNeed kRecoveryPage{0x01, 12};   // read-write error recovery
+inline constexpr TModePageNeed kGeometryPage{0x04, 22};  // rigid disk geometry
+inline constexpr TModePageNeed kFormatPage{0x03, 14};    // format device
+inline constexpr TModePageNeed kCachingPage{0x08, 16};   // caching
+inline constexpr TModePageNeed kRecoveryPage{0x01, 12};  // read-write error recovery
 
 // A page the drive does not keep (it refused the request) is absent: its rows say "Not Reported".
 struct TScsiModePages {
@@ -29,7 +29,8 @@ struct TScsiModePages {
 
     // Each page the report reads, in that order, with the place it goes.
     std::array<std::pair<TModePageNeed, std::optional<scsi::TModePage>*>, 4> Reads() {
-        return {{{kGeometryPage, &geometry}, {kFormatPage, &format}, {kCachingPage, &caching}, {kRecoveryPage, &recovery}}};
+        return {
+            {{kGeometryPage, &geometry}, {kFormatPage, &format}, {kCachingPage, &caching}, {kRecoveryPage, &recovery}}};
     }
 };
 

@@ -124,47 +124,47 @@ std::string DateText(const std::vector<uint8_t>& v) {
 
 std::string LogParameterDescription(uint8_t pageByte, uint8_t parameter, const std::string& vendor) {
     switch (pageByte) {
-    case kWriteErrors:
-    case kReadErrors:
-    case kVerifyErrors:
-        if (parameter <= 6) {
-            const size_t table = pageByte == kWriteErrors ? 0 : pageByte == kReadErrors ? 1 : 2;
-            return Padded(kErrorCounterNames[table][parameter]);
+        case kWriteErrors:
+        case kReadErrors:
+        case kVerifyErrors:
+            if (parameter <= 6) {
+                const size_t table = pageByte == kWriteErrors ? 0 : pageByte == kReadErrors ? 1 : 2;
+                return Padded(kErrorCounterNames[table][parameter]);
+            }
+            break;
+        case kNonMediumErrors:
+            if (parameter == 0) return Padded("Seek hardware or other hardware errors");
+            break;
+        case kLastErrorEvents: return Padded("Last Error Events");
+        case kDeferredErrors: return Padded("Last Deferred Errors or Asynchronous Events");
+        case kTemperature:
+            if (parameter <= 1) return Padded(parameter == 0 ? "Current temperature" : "Reference temperature");
+            break;
+        case kStartStopCycles: {
+            const char* names[] = {"Date of manufacture", "Accounting Date",
+                                   "Specified cycle count over device lifetime", "Accumulated start-stop cycles"};
+            if (parameter >= 1 && parameter <= 4) return Padded(names[parameter - 1]);
+            break;
         }
-        break;
-    case kNonMediumErrors:
-        if (parameter == 0) return Padded("Seek hardware or other hardware errors");
-        break;
-    case kLastErrorEvents: return Padded("Last Error Events");
-    case kDeferredErrors: return Padded("Last Deferred Errors or Asynchronous Events");
-    case kTemperature:
-        if (parameter <= 1) return Padded(parameter == 0 ? "Current temperature" : "Reference temperature");
-        break;
-    case kStartStopCycles: {
-        const char* names[] = {"Date of manufacture", "Accounting Date", "Specified cycle count over device lifetime",
-                               "Accumulated start-stop cycles"};
-        if (parameter >= 1 && parameter <= 4) return Padded(names[parameter - 1]);
-        break;
-    }
-    case kApplicationClient: return Padded("Application client log page");
-    case kSelfTestResults: return Padded("Self-test results page");
-    case kBackgroundScan: return Padded("Background medium scan operations");
-    case kProtocolPort: return Padded("Protocol specific port log");
-    case kPerformance: return Padded("Performance counters");
-    case kVendorCache: {
-        if (vendor == kHitachi) return Padded("PFA Log", 29);
-        const char* names[] = {"Blocks sent to initiator", "Blocks received from initiator",
-                               "Blocks read from cache and sent to initiator",
-                               "I/O commands with size smaller than segment size",
-                               "I/O commands with size larger than segment size"};
-        if (parameter <= 4) return Padded(names[parameter]);
-        break;
-    }
-    case kVendorPowerOn:
-        if (parameter == 0) return Padded("Power on time");
-        if (parameter == 8) return Padded("Remaining minutes until next internal test");
-        break;
-    default: break;
+        case kApplicationClient: return Padded("Application client log page");
+        case kSelfTestResults: return Padded("Self-test results page");
+        case kBackgroundScan: return Padded("Background medium scan operations");
+        case kProtocolPort: return Padded("Protocol specific port log");
+        case kPerformance: return Padded("Performance counters");
+        case kVendorCache: {
+            if (vendor == kHitachi) return Padded("PFA Log", 29);
+            const char* names[] = {"Blocks sent to initiator", "Blocks received from initiator",
+                                   "Blocks read from cache and sent to initiator",
+                                   "I/O commands with size smaller than segment size",
+                                   "I/O commands with size larger than segment size"};
+            if (parameter <= 4) return Padded(names[parameter]);
+            break;
+        }
+        case kVendorPowerOn:
+            if (parameter == 0) return Padded("Power on time");
+            if (parameter == 8) return Padded("Remaining minutes until next internal test");
+            break;
+        default: break;
     }
     return "Unknown";
 }

@@ -20,7 +20,8 @@ std::string Count(size_t n, const char* unit) { return std::to_string(n) + " " +
 }  // namespace
 
 std::string ParseLogHeader(Reply reply, uint8_t askedPage, uint16_t& length) {
-    if (reply.size() < kLogHeaderLength) return Malformed("a log page header needs 4 bytes, " + Count(reply.size(), "byte") + " came");
+    if (reply.size() < kLogHeaderLength)
+        return Malformed("a log page header needs 4 bytes, " + Count(reply.size(), "byte") + " came");
     const uint8_t code = reply[0] & kPageCodeBits;
     if (code != askedPage)
         return Malformed("log page " + std::to_string(askedPage) + " was asked for, page " + std::to_string(code) +
@@ -65,9 +66,7 @@ std::string ParseSupportedPages(Reply reply, std::vector<uint8_t>& pages) {
     return {};
 }
 
-uint32_t TModePage::Field(size_t first, size_t length) const {
-    return BigEndian(Reply(bytes).subspan(first, length));
-}
+uint32_t TModePage::Field(size_t first, size_t length) const { return BigEndian(Reply(bytes).subspan(first, length)); }
 
 std::string ParseModePage(Reply reply, uint8_t askedPage, size_t neededLength, TModePage& page) {
     if (reply.size() < kModeHeaderLength)
@@ -79,8 +78,8 @@ std::string ParseModePage(Reply reply, uint8_t askedPage, size_t neededLength, T
     const size_t descriptors = reply[3];
     const size_t at = kModeHeaderLength + descriptors;
     if (at + 2 > total)
-        return Malformed("mode page " + std::to_string(askedPage) + " is missing after " +
-                         Count(descriptors, "byte") + " of block descriptors");
+        return Malformed("mode page " + std::to_string(askedPage) + " is missing after " + Count(descriptors, "byte") +
+                         " of block descriptors");
     const uint8_t code = reply[at] & kPageCodeBits;
     if (code != askedPage)
         return Malformed("mode page " + std::to_string(askedPage) + " was asked for, page " + std::to_string(code) +

@@ -57,7 +57,9 @@ uint64_t BigEndian(const uint8_t* b, int first, int last) {
 class TSmartRows {
 public:
     TSmartRows(const TSmartInput& in, TReportElement& smart)
-        : fIn(in), fSmart(smart), fVendor(DetectModelVendor(in.model, in.isSSD)),
+        : fIn(in),
+          fSmart(smart),
+          fVendor(DetectModelVendor(in.model, in.isSSD)),
           fController(in.isSSD ? DetectSsdController(in.data) : "UNKNOWN") {}
 
     void AddRecord(size_t i) {
@@ -167,7 +169,14 @@ private:
             case 190: TemperatureRows(TExtremes::Airflow); break;
             case 194: TemperatureRows(TExtremes::CaseHistory); break;
             case 231: TemperatureRows(TExtremes::None); break;
-            case 5: case 183: case 196: case 197: case 198: case 199: case 221: case 254:
+            case 5:
+            case 183:
+            case 196:
+            case 197:
+            case 198:
+            case 199:
+            case 221:
+            case 254:
                 // Any reallocated, pending or error event is worth a look.
                 if (fB[5] != 0 || fB[6] != 0) LastRow().Set("Image", kYellow);
                 break;

@@ -22,17 +22,17 @@ std::string BuildTestReportDocument(const TReportHead& head, const std::vector<s
 
 bool WriteTestReportFile(const std::string& path, const TReportHead& head, const std::vector<std::string>& lines,
                          const TTestReportPictures& pictures, std::string& error) {
-    return WriteReportFile(path, ReportFileText(KindInfo(TReportKind::SurfaceTest).stylesheet,
-                                                BuildTestReport(head, lines, pictures)),
-                           error);
+    return WriteReportFile(
+        path, ReportFileText(KindInfo(TReportKind::SurfaceTest).stylesheet, BuildTestReport(head, lines, pictures)),
+        error);
 }
 
 bool TTestReportStream::Open(const std::string& path, const TReportHead& head, const TTestReportPictures& pictures) {
     // The whole file with one empty line is cut where that line stands: the
     // builder alone decides the head, the indentation and the end.
     const std::string marker = ReportDocumentText(TReportElement{"Property", {{"Value", ""}}, {}});
-    const std::string whole = ReportFileText(KindInfo(TReportKind::SurfaceTest).stylesheet,
-                                             BuildTestReport(head, {""}, pictures));
+    const std::string whole =
+        ReportFileText(KindInfo(TReportKind::SurfaceTest).stylesheet, BuildTestReport(head, {""}, pictures));
     const size_t at = whole.rfind(marker);
     const size_t lineStart = whole.rfind('\n', at) + 1;
     fIndent = whole.substr(lineStart, at - lineStart);

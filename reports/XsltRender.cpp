@@ -21,7 +21,7 @@ TRenderResult Render(DocPtr doc, const std::string& name) {
     }
     // The stylesheet owns nothing of the document; it is freed on its own.
     std::unique_ptr<xsltStylesheet, decltype(&xsltFreeStylesheet)> style(xsltLoadStylesheetPI(doc.get()),
-                                                                          &xsltFreeStylesheet);
+                                                                         &xsltFreeStylesheet);
     if (!style) {
         r.error = "cannot load the stylesheet named by " + name;
         return r;

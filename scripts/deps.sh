@@ -32,6 +32,8 @@ test_packages=(
   # the fuzz harnesses: clang with its fuzzer and sanitizer libraries, and the
   # symbolizer that names the lines in their reports
   clang libclang-rt-14-dev llvm
+  # the source layout check
+  clang-format
 )
 
 case $mode in

@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KELVORA_DEBIAN_ROOT=later bash scripts/deps.sh test
+bash scripts/format.sh --check
 # The package test's Debian root comes over the network while the programs build.
 root_log=$(mktemp)
 tests/package/debian-root.sh download >"$root_log" 2>&1 &

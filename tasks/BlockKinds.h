@@ -10,12 +10,12 @@ namespace kv {
 inline constexpr char kKindBad = 'B';
 
 struct TBlockKindInfo {
-    char kind;               // '0'..'6', 'B'
-    int picture;             // index of the box picture (0..7)
-    const char* pictureName; // "Box1".."Box7" (two items carry "Box4")
-    uint32_t fill;           // box fill colour, 0xRRGGBB
-    const char* label;       // legend label
-    uint32_t legend;         // legend square colour, 0xRRGGBB
+    char kind;                // '0'..'6', 'B'
+    int picture;              // index of the box picture (0..7)
+    const char* pictureName;  // "Box1".."Box7" (two items carry "Box4")
+    uint32_t fill;            // box fill colour, 0xRRGGBB
+    const char* label;        // legend label
+    uint32_t legend;          // legend square colour, 0xRRGGBB
 };
 
 inline constexpr std::array<TBlockKindInfo, 8> kBlockKinds{{

@@ -23,11 +23,11 @@ struct TUpdParams {
     int64_t lT5 = 0, lT10 = 0, lT20 = 0, lT50 = 0, lT150 = 0, lT500 = 0, lT1000 = 0;
     int64_t tBad = 0;
     int64_t lCurLBA = 0;
-    int64_t lLBAOff = 0;   // LBAs done since the previous update
-    int64_t offTime = 0;   // microseconds of command time since the previous update
+    int64_t lLBAOff = 0;  // LBAs done since the previous update
+    int64_t offTime = 0;  // microseconds of command time since the previous update
     long double lCntPercnt = 0;
-    bool UpdSpeed = false; // the window computes and shows the speed
-    bool isDone = false;   // the test has ended and the map is complete
+    bool UpdSpeed = false;  // the window computes and shows the speed
+    bool isDone = false;    // the test has ended and the map is complete
 
     TTimeClassCounts Classes() const { return {lT5, lT10, lT20, lT50, lT150, lT500, lT1000}; }
     void SetClasses(const TTimeClassCounts& c) {
@@ -41,14 +41,14 @@ struct TUpdParams {
 struct TSurfaceTestSetup {
     int64_t StartLBA = 0;
     int64_t EndLBA = 0;
-    int64_t BlockSize = 0;  // GridBlockSize
+    int64_t BlockSize = 0;                       // GridBlockSize
     TSurfaceMode Mode = TSurfaceMode::smVerify;  // the order of the blocks
     int64_t SectorSize = 512;                    // bytes, for the speed
 };
 
 // Device information of a task for the window's log header.
 struct PARAM {
-    std::string wo;           // the Task ID
+    std::string wo;  // the Task ID
     DiskRef tp;
     TTestTaskItem* tsk = nullptr;
 };

@@ -55,7 +55,7 @@ TSelfTestState AtaSelfTestState(uint8_t statusByte) {
     s.gauge = SelfTestGauge(statusByte);
     s.text = SelfTestStatusText(statusByte);
     const int code = statusByte >> 4;
-    s.outcome = code == 0 ? TSelfTestOutcome::Passed
+    s.outcome = code == 0                ? TSelfTestOutcome::Passed
                 : code == 1 || code == 2 ? TSelfTestOutcome::Aborted
                                          : TSelfTestOutcome::Failed;
     return s;
@@ -75,11 +75,11 @@ TSelfTestState NvmeSelfTestState(const nvme::TSelfTestLog& log) {
     }
     s.text = std::string(kStatusHead) + " " + nvme::SelfTestResultText(log.resultCode);
     switch (log.resultCode) {
-    case 0x0: s.outcome = TSelfTestOutcome::Passed; break;
-    case 0x5:
-    case 0x6:
-    case 0x7: s.outcome = TSelfTestOutcome::Failed; break;
-    default: s.outcome = TSelfTestOutcome::Aborted;
+        case 0x0: s.outcome = TSelfTestOutcome::Passed; break;
+        case 0x5:
+        case 0x6:
+        case 0x7: s.outcome = TSelfTestOutcome::Failed; break;
+        default: s.outcome = TSelfTestOutcome::Aborted;
     }
     return s;
 }

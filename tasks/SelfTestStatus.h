@@ -39,8 +39,8 @@ inline bool SelfTestInProgress(uint8_t statusByte) { return statusByte >= 0xF0; 
 enum class TSelfTestOutcome : uint8_t { Passed, Failed, Aborted };
 struct TSelfTestState {
     bool inProgress = false;
-    int gauge = 10;  // tenths done
-    std::string text;  // "Self-test execution status : ..."
+    int gauge = 10;                                       // tenths done
+    std::string text;                                     // "Self-test execution status : ..."
     TSelfTestOutcome outcome = TSelfTestOutcome::Passed;  // of the last test, once none runs
 };
 TSelfTestState AtaSelfTestState(uint8_t statusByte);

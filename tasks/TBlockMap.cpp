@@ -103,7 +103,8 @@ void TBlockMap::Append(const char* kinds, size_t n) {
     while (n > 0) {
         const int64_t inChunk = count % kChunkBlocks;
         const size_t piece = std::min<size_t>(n, static_cast<size_t>(kChunkBlocks - inChunk));
-        for (size_t p = 0; p < piece; ++p) fOpen[static_cast<size_t>(inChunk) + p] = static_cast<uint8_t>(KindPicture(kinds[p]));
+        for (size_t p = 0; p < piece; ++p)
+            fOpen[static_cast<size_t>(inChunk) + p] = static_cast<uint8_t>(KindPicture(kinds[p]));
         kinds += piece;
         n -= piece;
         count += static_cast<int64_t>(piece);
@@ -123,9 +124,7 @@ void TBlockMap::ForEachRun(int64_t first, int64_t last, Fn&& fn) const {
         if (ci < fChunks.size()) {
             const Chunk& c = fChunks[ci];
             switch (c.form) {
-                case Form::Uniform:
-                    fn(c.kind, b - a);
-                    break;
+                case Form::Uniform: fn(c.kind, b - a); break;
                 case Form::Packed:
                     for (int64_t i = a; i < b; ++i) fn(PackedKind(c.data.get(), i), 1);
                     break;
@@ -169,7 +168,8 @@ void TBlockMap::WorstKinds(int64_t first, int64_t cellBlocks, size_t cells, char
         const int64_t begin = std::max<int64_t>(first, 0);
         if (begin < held) {
             // Cells past the held blocks stay empty; this also keeps the product in range.
-            const int64_t reach = std::min<int64_t>(static_cast<int64_t>(cells), (held - first + cellBlocks - 1) / cellBlocks);
+            const int64_t reach =
+                std::min<int64_t>(static_cast<int64_t>(cells), (held - first + cellBlocks - 1) / cellBlocks);
             const int64_t end = std::min(held, first + reach * cellBlocks);
             int64_t pos = begin;
             int64_t cell = (pos - first) / cellBlocks;

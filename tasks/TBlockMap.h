@@ -53,7 +53,7 @@ private:
         std::unique_ptr<uint8_t[]> data;  // runs or packed kinds; none for a uniform chunk
         uint32_t bytes = 0;
         Form form = Form::Uniform;
-        uint8_t kind = 0;                 // the one kind of a uniform chunk
+        uint8_t kind = 0;  // the one kind of a uniform chunk
     };
     // Calls fn(kindIndex, blocks) for the runs covering first .. last-1, in order
     // (all below Count(); lock held).
@@ -63,8 +63,8 @@ private:
 
     const int64_t fCapacity;
     mutable std::mutex fLock;
-    std::vector<Chunk> fChunks;            // finished chunks
-    std::unique_ptr<uint8_t[]> fOpen;      // the chunk being filled, one kind index per byte
+    std::vector<Chunk> fChunks;        // finished chunks
+    std::unique_ptr<uint8_t[]> fOpen;  // the chunk being filled, one kind index per byte
     std::atomic<int64_t> fCount{0};
 };
 

@@ -23,7 +23,7 @@ public:
     // What arrived (copies, thread-safe).
     std::string Description() const;
     std::vector<std::string> Texts() const;  // every status text, in order
-    std::vector<int> Gauges() const;          // every gauge position, in order
+    std::vector<int> Gauges() const;         // every gauge position, in order
 
 private:
     mutable std::mutex fMutex;

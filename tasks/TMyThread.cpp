@@ -63,8 +63,8 @@ TMyThread::TMyThread(TTestTaskItem& owner, std::shared_ptr<IBlockClock> clock, S
 
 TMyThread::~TMyThread() { Shutdown(); }
 
-void TMyThread::ReportStatus(const std::string& m0, const std::string& m1, const std::string& m2,
-                             const std::string& m3, const std::string& m4, uint8_t s, int64_t Bads) {
+void TMyThread::ReportStatus(const std::string& m0, const std::string& m1, const std::string& m2, const std::string& m3,
+                             const std::string& m4, uint8_t s, int64_t Bads) {
     FStatus.Msgs = {m0, m1, m2, m3, m4};
     FStatus.Status = s;
     FStatus.Bads = Bads;
@@ -94,15 +94,9 @@ bool TMyThread::ProcessBlock(Run& r, int64_t startLBA, int64_t sectors) {
             break;
         }
         case TSurfaceMode::smRead:
-        case TSurfaceMode::smButterfly:
-            rc = r.disk->ReadDisk(r.buffer.data(), Pos64, len, dwReturned);
-            break;
-        case TSurfaceMode::smErase:
-            rc = r.disk->WriteDisk(r.buffer.data(), Pos64, len, dwReturned);
-            break;
-        case TSurfaceMode::smUnknown:
-            RequestStop();
-            break;
+        case TSurfaceMode::smButterfly: rc = r.disk->ReadDisk(r.buffer.data(), Pos64, len, dwReturned); break;
+        case TSurfaceMode::smErase: rc = r.disk->WriteDisk(r.buffer.data(), Pos64, len, dwReturned); break;
+        case TSurfaceMode::smUnknown: RequestStop(); break;
     }
     const uint64_t t1 = fClock->Ticks();
     r.mks = static_cast<int64_t>((t1 - t0) / fClock->TicksPerMicrosecond());
@@ -383,8 +377,8 @@ void TMyThread::EndSequence(Run& r) {
     }
     const bool failed = !fResult.error.empty();
     if (!fResult.completed && (r.looped || !failed) && !(Terminated() && fOwner.TaskStatus() == tksDeleted))
-        r.view->AddLogLine(StoppedLine(static_cast<int>(r.CountPercent), fResult.blocksDone,
-                                       fOwner.BlockMap()->Capacity()));
+        r.view->AddLogLine(
+            StoppedLine(static_cast<int>(r.CountPercent), fResult.blocksDone, fOwner.BlockMap()->Capacity()));
     ReportStatus("", "", "", StatusTimeNow(), kTextCloseDisk, kStatusDisk, r.Bad);
     ReportStatus("", "", "", "", EndStatusText(fResult.completed, failed), kStatusFinished, r.Bad);
 

@@ -27,13 +27,13 @@ TSurfaceMode SurfaceModeOf(const std::string& taskType);
 struct TSurfaceResult {
     TTimeClassCounts classes{};
     int64_t Bad = 0;
-    int64_t blocksDone = 0;   // blocks processed, the partial one included
-    int64_t lbasDone = 0;     // LBAs in the blocks processed
+    int64_t blocksDone = 0;     // blocks processed, the partial one included
+    int64_t lbasDone = 0;       // LBAs in the blocks processed
     int64_t commandMicros = 0;  // time spent in the block commands
     int64_t loopMicros = 0;     // wall time of the block loop, first command to last
-    bool completed = false;   // reached "100%"
-    bool stopped = false;     // stop button or stop request
-    std::string error;        // the test could not start (erase refused) or go on (disk gone)
+    bool completed = false;     // reached "100%"
+    bool stopped = false;       // stop button or stop request
+    std::string error;          // the test could not start (erase refused) or go on (disk gone)
 };
 
 class TMyThread final : public TTaskThread {

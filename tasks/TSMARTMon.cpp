@@ -24,12 +24,12 @@ void TSMARTMon::Show(const std::vector<TTemperatureShow>& shows) {
         if (Terminated()) return;
         const std::string text = TemperatureText(s.degrees);
         switch (s.target) {
-        case TTemperatureTarget::Air: fView->SetAirTemperature(text); break;
-        case TTemperatureTarget::HDA: fView->SetHDATemperature(text); break;
-        case TTemperatureTarget::Tray:
-            fView->ModifyTrayIcon(text);
-            icon = &s;
-            break;
+            case TTemperatureTarget::Air: fView->SetAirTemperature(text); break;
+            case TTemperatureTarget::HDA: fView->SetHDATemperature(text); break;
+            case TTemperatureTarget::Tray:
+                fView->ModifyTrayIcon(text);
+                icon = &s;
+                break;
         }
     }
     if (!icon) return;

@@ -198,8 +198,7 @@ void TTaskManager::DetachFrontEnd(const TTaskUpdater* updater, const std::functi
 TTestTaskItem* TTaskManager::GetItem(int Index) const {
     Lock lock = TakeLock();
     if (!lock.owns_lock()) return nullptr;
-    return Index >= 0 && Index < static_cast<int>(fItems.size()) ? fItems[static_cast<size_t>(Index)].get()
-                                                                 : nullptr;
+    return Index >= 0 && Index < static_cast<int>(fItems.size()) ? fItems[static_cast<size_t>(Index)].get() : nullptr;
 }
 
 int TTaskManager::Count() const {

@@ -37,8 +37,8 @@ using SmartMonViewFactory = std::function<std::shared_ptr<ISmartMonView>(TTestTa
 using WorkerFactory = std::function<std::unique_ptr<TTaskThread>(TTestTaskItem&)>;
 
 struct TTaskManagerOptions {
-    SleepFn sleep;                        // empty: real sleeps
-    std::shared_ptr<IBlockClock> clock;   // empty: the steady clock
+    SleepFn sleep;                       // empty: real sleeps
+    std::shared_ptr<IBlockClock> clock;  // empty: the steady clock
     uint32_t lockWaitMs = 5000;
 };
 

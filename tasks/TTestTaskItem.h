@@ -43,8 +43,8 @@ public:
 
     // tn: drive description, two: Task ID. Surface tests take their range from
     // the drive object now (the creation function has just written it there).
-    void SetupTask(const std::string& tn, const std::string& two, DiskRef device, uint8_t devno,
-                   TTaskUpdater* upd, bool ms, const std::string& TestType);
+    void SetupTask(const std::string& tn, const std::string& two, DiskRef device, uint8_t devno, TTaskUpdater* upd,
+                   bool ms, const std::string& TestType);
     void Start();
     void Resume() { Start(); }
     void Pause();

@@ -23,10 +23,14 @@ std::string SurfaceCodeIn(const std::string& workNumber) {
 
 std::string TaskIdSuffix(const std::string& code) {
     static const std::pair<const char*, const char*> kSuffixes[] = {
-        {kCodeVerify, "-Verify"},           {kCodeRead, "-Read"},
-        {kCodeButterfly, "-Butterfly Read"}, {kCodeErase, "-Erase"},
-        {kCodeMonitor, "-Temperature Monitor"}, {kCodeShortTest, "-Short Test"},
-        {kCodeExtendedTest, "-Extended Test"},  {kCodeConveyanceTest, "-Conveyance Test"},
+        {kCodeVerify, "-Verify"},
+        {kCodeRead, "-Read"},
+        {kCodeButterfly, "-Butterfly Read"},
+        {kCodeErase, "-Erase"},
+        {kCodeMonitor, "-Temperature Monitor"},
+        {kCodeShortTest, "-Short Test"},
+        {kCodeExtendedTest, "-Extended Test"},
+        {kCodeConveyanceTest, "-Conveyance Test"},
     };
     for (const auto& [c, suffix] : kSuffixes)
         if (code == c) return suffix;

@@ -12,7 +12,8 @@ namespace kv {
 inline constexpr int kTimeClassCount = 7;
 
 // Exclusive upper bounds in microseconds of the first six classes; the last has none.
-inline constexpr std::array<int64_t, kTimeClassCount - 1> kTimeClassBounds{5'000, 10'000, 20'000, 50'000, 150'000, 500'000};
+inline constexpr std::array<int64_t, kTimeClassCount - 1> kTimeClassBounds{5'000,  10'000,  20'000,
+                                                                           50'000, 150'000, 500'000};
 
 // Blocks counted per class, fastest first.
 using TTimeClassCounts = std::array<int64_t, kTimeClassCount>;

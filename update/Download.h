@@ -20,8 +20,14 @@ namespace kv::update {
 class TDownloadCallback {
 public:
     // Status codes as the log names them (1 finding resource ... 14 cache file name available).
-    enum : int { bsFindingResource = 1, bsConnecting = 2, bsBeginDownloadData = 4, bsDownloadingData = 5,
-                 bsEndDownloadData = 6, bsSendingRequest = 11 };
+    enum : int {
+        bsFindingResource = 1,
+        bsConnecting = 2,
+        bsBeginDownloadData = 4,
+        bsDownloadingData = 5,
+        bsEndDownloadData = 6,
+        bsSendingRequest = 11
+    };
     int ProgressMax = 100;
     int Position = 0;
 

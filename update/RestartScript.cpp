@@ -24,7 +24,8 @@ QString BuildRestartScript(const TRestartScript& s) {
             lines << QStringLiteral("if [ ! -d %1 ]; then mkdir -p -- %1; fi").arg(ShellQuote(f.destinationFolder));
         lines << QStringLiteral("until rm -f -- %1 && [ ! -e %1 ]; do sleep 1; done").arg(target);
         lines << QStringLiteral("cp -- %1 %2").arg(ShellQuote(s.updatesFolder + f.name), target);
-        lines << QStringLiteral("if [ ! -e %1 ]; then cp -- %2 %1; fi").arg(target, ShellQuote(s.backupFolder + f.name));
+        lines
+            << QStringLiteral("if [ ! -e %1 ]; then cp -- %2 %1; fi").arg(target, ShellQuote(s.backupFolder + f.name));
     }
     lines << QStringLiteral("%1 </dev/null >/dev/null 2>&1 &").arg(ShellQuote(s.programFile));
     if (s.deleteUpdates) lines << QStringLiteral("rm -rf -- %1").arg(ShellQuote(s.updatesFolder));

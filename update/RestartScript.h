@@ -11,15 +11,15 @@
 namespace kv::update {
 
 struct TRestartFile {
-    QString name;              // plain file name
-    QString destinationFolder; // absolute, trailing "/"
+    QString name;               // plain file name
+    QString destinationFolder;  // absolute, trailing "/"
 };
 
 struct TRestartScript {
-    QString updatesFolder;  // absolute, trailing "/"
-    QString backupFolder;   // the run's backup folder, absolute, trailing "/"
-    QString programFile;    // absolute
-    QString scriptFile;     // absolute
+    QString updatesFolder;        // absolute, trailing "/"
+    QString backupFolder;         // the run's backup folder, absolute, trailing "/"
+    QString programFile;          // absolute
+    QString scriptFile;           // absolute
     qint64 waitForProcessId = 0;  // 0: wait for nothing
     bool deleteUpdates = true;
     bool deleteScript = true;

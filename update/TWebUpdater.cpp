@@ -133,7 +133,8 @@ void TWebUpdater::Error(TErrorMessage code, const QString& parameter) {
         case emDelete: message = em(text::kDelete); break;
         case emError: message = QLatin1String(text::kErrorFound); break;
         case emMatch:
-            message = QLatin1String(text::kSecurityAlert) + QLatin1Char('\n') + ErrorMessage + QLatin1String(text::kMatch);
+            message =
+                QLatin1String(text::kSecurityAlert) + QLatin1Char('\n') + ErrorMessage + QLatin1String(text::kMatch);
             break;
     }
     if (!parameter.isEmpty()) message += QLatin1Char('\n') + parameter;
@@ -325,7 +326,8 @@ bool TWebUpdater::Start() {
 
     if (!fRestartList.empty()) {
         fNeedTerminate = true;
-        const QString question = QLatin1String(text::kNeedRestart) + QLatin1Char('\n') + QLatin1String(text::kRestartQuestion);
+        const QString question =
+            QLatin1String(text::kNeedRestart) + QLatin1Char('\n') + QLatin1String(text::kRestartQuestion);
         Status(question);
         if (DoSilentUpdate || Ask(question, true)) {
             for (const auto& [name, rec] : fRestartList)
@@ -406,7 +408,8 @@ QStringList TWebUpdater::BuildUpdateInfoText() const {
         QStringList names;
         for (const TUpList* list : {&fCopyList, &fRestartList})
             for (const auto& entry : *list) names << entry.first;
-        info << QLatin1Char('\n') + QLatin1String(text::kFilesList) + QStringLiteral("\n\n") + names.join(QLatin1Char('\n'));
+        info << QLatin1Char('\n') + QLatin1String(text::kFilesList) + QStringLiteral("\n\n") +
+                    names.join(QLatin1Char('\n'));
     }
     info << QLatin1Char('\n') + QLatin1String(text::kPressOk) + ApplicationName + QLatin1String(text::kOrAbort);
     return info;

@@ -57,7 +57,7 @@ struct TUpRec {
     QString dlFileName;
     QString dlDestination;  // relative to the program folder, "/" separated, trailing "/"; empty: the folder itself
     bool dlTerminate = false;
-    QByteArray dlSha256;    // lower-case hexadecimal digest the signed description gives
+    QByteArray dlSha256;  // lower-case hexadecimal digest the signed description gives
 };
 using TUpList = std::vector<std::pair<QString, TUpRec>>;
 
@@ -177,7 +177,7 @@ private:
     void RunRestart();
     void CleanUp();
 
-    QString InWork(const QString& relative) const;   // a work-folder path
+    QString InWork(const QString& relative) const;     // a work-folder path
     QString InProgram(const QString& relative) const;  // a program-folder path
     QString DescriptionAddress() const;
     bool Ask(const QString& text, bool restartQuestion);

@@ -135,9 +135,9 @@ TWebUpdater::Reading TWebUpdater::ScanDescription(const QByteArray& xml) {
         *ours = theirs;
     }
     TVersion& v = ApplicationVersion;
-    for (auto [name, number] : {std::pair{"MajorVersion", &v.NewMajorVersion}, std::pair{"MinorVersion", &v.NewMinorVersion},
-                                std::pair{"ReleaseVersion", &v.NewReleaseVersion},
-                                std::pair{"BuildVersion", &v.NewBuildVersion}}) {
+    for (auto [name, number] :
+         {std::pair{"MajorVersion", &v.NewMajorVersion}, std::pair{"MinorVersion", &v.NewMinorVersion},
+          std::pair{"ReleaseVersion", &v.NewReleaseVersion}, std::pair{"BuildVersion", &v.NewBuildVersion}}) {
         if (!seek(name, QStringLiteral("Version"))) return Reading::Failed;
         const QString digits = value();
         bool ok = false;

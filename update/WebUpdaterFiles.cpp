@@ -28,7 +28,8 @@ bool TWebUpdater::MakeFolder(const QString& folder, bool subBackup) {
         return true;
     }
     if (QDir().mkpath(path)) {
-        Log(QLatin1String(text::kCreating) + folder + QLatin1String(subBackup ? text::kFolderOkSuffix : text::kFolderSuffix));
+        Log(QLatin1String(text::kCreating) + folder +
+            QLatin1String(subBackup ? text::kFolderOkSuffix : text::kFolderSuffix));
         return true;
     }
     if (subBackup) {
@@ -148,10 +149,10 @@ void TWebUpdater::RunRestart() {
 
     Log(QLatin1String(text::kCreatingProcess));
     const bool started =
-        written && (StartScript ? StartScript(script.scriptFile)
-                                : QProcess::startDetached(QStringLiteral("nice"),
-                                                          {QStringLiteral("-n"), QStringLiteral("19"),
-                                                           QStringLiteral("/bin/sh"), script.scriptFile}));
+        written &&
+        (StartScript ? StartScript(script.scriptFile)
+                     : QProcess::startDetached(QStringLiteral("nice"), {QStringLiteral("-n"), QStringLiteral("19"),
+                                                                        QStringLiteral("/bin/sh"), script.scriptFile}));
     if (!started) {
         Log(QLatin1String(text::kRunBatchError));
         // The run ends before the error leaves it: a component left busy would wait for ever when destroyed.

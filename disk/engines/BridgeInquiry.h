@@ -11,10 +11,10 @@
 namespace kv {
 
 struct BridgeInquiry {
-    bool removable = false;     // byte 1 bit 7
-    std::string model;          // bytes 8-31
-    std::string firmware;       // bytes 32-35
-    std::string serial;         // nine bytes from 36, of which the reply carries two
+    bool removable = false;  // byte 1 bit 7
+    std::string model;       // bytes 8-31
+    std::string firmware;    // bytes 32-35
+    std::string serial;      // nine bytes from 36, of which the reply carries two
     uint8_t serialFirstByte = 0;
 };
 

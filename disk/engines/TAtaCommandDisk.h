@@ -37,7 +37,6 @@ public:
     };
 
 protected:
-
     // The DiskType codes this engine gives to an ATA drive it reaches.
     virtual bool OwnsAtaCode(uint32_t code) const = 0;
     // The transport of the current DiskType; none when the code is not one of this engine's.

@@ -63,10 +63,14 @@ void TNVMeDisk::Identify() {
 
 uint32_t TNVMeDisk::SMARTTest(uint8_t param) {
     uint8_t code = 0;
-    if (param == 1) code = nvme::kSelfTestShort;
-    else if (param == 2) code = nvme::kSelfTestExtended;
-    else if (param == 127) code = nvme::kSelfTestAbort;
-    else return Refused();
+    if (param == 1)
+        code = nvme::kSelfTestShort;
+    else if (param == 2)
+        code = nvme::kSelfTestExtended;
+    else if (param == 127)
+        code = nvme::kSelfTestAbort;
+    else
+        return Refused();
     platform::NvmeAdminRequest r;
     r.opcode = platform::kNvmeDeviceSelfTest;
     r.nsid = nvme::kAllNamespaces;  // the controller and every namespace

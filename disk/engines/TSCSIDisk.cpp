@@ -127,8 +127,7 @@ TDiskResult TSCSIDisk::RunScsiCommand(const std::vector<uint8_t>& cdb, uint32_t 
     // The reply is copied whole: a buffer that cannot hold it is refused, never overrun.
     if (buffLength < dataLength) return TDiskResult::Platform(platform::kErrorInvalid);
     std::vector<uint8_t> data(dataLength);
-    const auto r = scsi::Send(*fHandle, cdb, platform::DataDirection::In, data.data(), dataLength,
-                              kScsiCommandTimeout);
+    const auto r = scsi::Send(*fHandle, cdb, platform::DataDirection::In, data.data(), dataLength, kScsiCommandTimeout);
     const TDiskResult result = scsi::TypedResult(r);
     if (result.ok()) std::copy(data.begin(), data.end(), Buff);
     return result;
@@ -138,28 +137,26 @@ uint32_t TSCSIDisk::ExecuteCommand(uint16_t cmd, uint8_t* Buff, uint32_t& Len) {
     const uint8_t command = cmd & 0xFF;
     const uint8_t param = cmd >> 8;
     switch (command) {
-    case kModeSense: {
-        const TDiskResult rc = RunScsiCommand({0x1A, 0x00, param, 0x00, 0xFF, 0x00}, kModeSenseLength, Buff, Len);
-        if (rc.ok()) Len = kModeSenseLength;
-        return Report(rc);
-    }
-    case kReadDefectData: {
-        const TDiskResult rc =
-            RunScsiCommand({0x37, 0x00, param, 0, 0, 0, 0, 0xFF, 0xFF, 0x00}, kDefectDataLength, Buff, Len);
-        if (rc.ok()) Len = kDefectDataLength;
-        return Report(rc);
-    }
-    case kLogSense: {
-        // The allocation length field holds 16 bits; never ask for more than it can say.
-        const uint32_t length = std::min<uint32_t>(Len, 0xFFFF);
-        return Report(RunScsiCommand({0x4D, 0x00, static_cast<uint8_t>(0x40 | param), 0, 0, 0, 0,
-                                      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 0x00},
-                                     length, Buff, Len));
-    }
-    case ata::kCmdVendorPower:
-        return SeagateDisablePM();
-    default:
-        return Report({});
+        case kModeSense: {
+            const TDiskResult rc = RunScsiCommand({0x1A, 0x00, param, 0x00, 0xFF, 0x00}, kModeSenseLength, Buff, Len);
+            if (rc.ok()) Len = kModeSenseLength;
+            return Report(rc);
+        }
+        case kReadDefectData: {
+            const TDiskResult rc =
+                RunScsiCommand({0x37, 0x00, param, 0, 0, 0, 0, 0xFF, 0xFF, 0x00}, kDefectDataLength, Buff, Len);
+            if (rc.ok()) Len = kDefectDataLength;
+            return Report(rc);
+        }
+        case kLogSense: {
+            // The allocation length field holds 16 bits; never ask for more than it can say.
+            const uint32_t length = std::min<uint32_t>(Len, 0xFFFF);
+            return Report(RunScsiCommand({0x4D, 0x00, static_cast<uint8_t>(0x40 | param), 0, 0, 0, 0,
+                                          static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 0x00},
+                                         length, Buff, Len));
+        }
+        case ata::kCmdVendorPower: return SeagateDisablePM();
+        default: return Report({});
     }
 }
 

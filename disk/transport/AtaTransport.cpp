@@ -10,9 +10,7 @@ namespace kv::ata {
 
 namespace {
 
-bool IsSmartRead(const TaskFile& tf) {
-    return tf.Command == kCmdSmart && (tf.Features == 0xD0 || tf.Features == 0xD1);
-}
+bool IsSmartRead(const TaskFile& tf) { return tf.Command == kCmdSmart && (tf.Features == 0xD0 || tf.Features == 0xD1); }
 
 bool NeedsRescan(Transport t, const TaskFile& tf) {
     if (t == Transport::Miniport) return !IsSmartRead(tf);

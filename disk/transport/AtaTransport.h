@@ -17,12 +17,12 @@ enum class Transport : uint8_t {
     IdePassThrough,
     SmartDriver,
     AtaPassThrough,
-    Miniport,      // SCSI-miniport SMART
-    Sat12,         // SAT ATA PASS-THROUGH (12)
-    Cypress,       // Cypress-style ATACB
-    JMicron,       // JMicron-style, command 0xDF
-    Sunplus,       // Sunplus-style, command 0xF8
-    Prolific,      // Prolific-style, command 0xD8
+    Miniport,  // SCSI-miniport SMART
+    Sat12,     // SAT ATA PASS-THROUGH (12)
+    Cypress,   // Cypress-style ATACB
+    JMicron,   // JMicron-style, command 0xDF
+    Sunplus,   // Sunplus-style, command 0xF8
+    Prolific,  // Prolific-style, command 0xD8
     BridgeE3,
     BridgeE0,
 };

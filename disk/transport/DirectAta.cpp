@@ -13,10 +13,10 @@ constexpr uint8_t kStatusError = 0x01;
 
 platform::AtaPath PathOf(Transport t) {
     switch (t) {
-    case Transport::IdePassThrough: return platform::AtaPath::IdePassThrough;
-    case Transport::SmartDriver: return platform::AtaPath::SmartDriver;
-    case Transport::Miniport: return platform::AtaPath::Miniport;
-    default: return platform::AtaPath::AtaPassThrough;
+        case Transport::IdePassThrough: return platform::AtaPath::IdePassThrough;
+        case Transport::SmartDriver: return platform::AtaPath::SmartDriver;
+        case Transport::Miniport: return platform::AtaPath::Miniport;
+        default: return platform::AtaPath::AtaPassThrough;
     }
 }
 
@@ -61,21 +61,20 @@ TDiskResult SendDirect(platform::IDevice& dev, Transport t, TaskFile& tf, bool d
     }
 
     switch (t) {
-    case Transport::AtaPassThrough:
-        if (reply.dataTransferred < req.dataLength) return TDiskResult::Of(TResultKind::NoData);
-        [[fallthrough]];
-    case Transport::IdePassThrough:
-        if (command == kCmdVendorPower && reply.registersValid && (reply.registers[kStatusRegister] & kStatusError))
-            return TDiskResult::Of(TResultKind::DriveRefused);
-        return {};
-    case Transport::SmartDriver:
-        if (command == kCmdIdentify && dataIn && !ModelLooksPrintable(buffer512))
-            return TDiskResult::Of(TResultKind::NoData);
-        return {};
-    case Transport::Miniport:
-        return reply.miniportReturnCode == 0 ? TDiskResult{} : TDiskResult::Of(TResultKind::DriveRefused);
-    default:
-        return TDiskResult::Of(TResultKind::NotCarried);
+        case Transport::AtaPassThrough:
+            if (reply.dataTransferred < req.dataLength) return TDiskResult::Of(TResultKind::NoData);
+            [[fallthrough]];
+        case Transport::IdePassThrough:
+            if (command == kCmdVendorPower && reply.registersValid && (reply.registers[kStatusRegister] & kStatusError))
+                return TDiskResult::Of(TResultKind::DriveRefused);
+            return {};
+        case Transport::SmartDriver:
+            if (command == kCmdIdentify && dataIn && !ModelLooksPrintable(buffer512))
+                return TDiskResult::Of(TResultKind::NoData);
+            return {};
+        case Transport::Miniport:
+            return reply.miniportReturnCode == 0 ? TDiskResult{} : TDiskResult::Of(TResultKind::DriveRefused);
+        default: return TDiskResult::Of(TResultKind::NotCarried);
     }
 }
 

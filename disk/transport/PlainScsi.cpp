@@ -13,8 +13,8 @@ platform::DecodedSense Decoded(const CommandResult& r) {
 
 }  // namespace
 
-CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, platform::DataDirection dir,
-                   uint8_t* data, uint32_t dataLength, uint32_t timeoutSeconds) {
+CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, platform::DataDirection dir, uint8_t* data,
+                   uint32_t dataLength, uint32_t timeoutSeconds) {
     CommandResult r;
     platform::ScsiRequest req;
     req.cdb = cdb.data();

@@ -23,8 +23,8 @@ inline constexpr uint8_t kPlainSenseLength = 24;
 // Sends one command block with the plain framing (24 sense bytes). A check
 // condition is sense data in fixed or descriptor format, or a CHECK CONDITION
 // status without sense; the platform's time-out error is TimedOut.
-CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, platform::DataDirection dir,
-                   uint8_t* data, uint32_t dataLength, uint32_t timeoutSeconds);
+CommandResult Send(platform::IDevice& dev, const std::vector<uint8_t>& cdb, platform::DataDirection dir, uint8_t* data,
+                   uint32_t dataLength, uint32_t timeoutSeconds);
 
 // Result convention: 0 success, 0xFFFFFFFF time-out or no usable sense,
 // otherwise sense key << 16 | additional sense code << 8 | qualifier of the

@@ -41,14 +41,12 @@ TaskFile Plain(uint8_t command) {
 // 1 in SMART READ THRESHOLDS.
 bool IsVendorBridge(Transport t) {
     switch (t) {
-    case Transport::JMicron:
-    case Transport::Sunplus:
-    case Transport::Prolific:
-    case Transport::BridgeE3:
-    case Transport::BridgeE0:
-        return true;
-    default:
-        return false;
+        case Transport::JMicron:
+        case Transport::Sunplus:
+        case Transport::Prolific:
+        case Transport::BridgeE3:
+        case Transport::BridgeE0: return true;
+        default: return false;
     }
 }
 
@@ -56,24 +54,24 @@ bool IsVendorBridge(Transport t) {
 
 std::optional<Transport> TransportForDiskType(uint32_t diskType) {
     switch (diskType) {
-    case dt::IdePassThrough: return Transport::IdePassThrough;
-    case dt::SmartDriver: return Transport::SmartDriver;
-    case dt::AtaPassThrough: return Transport::AtaPassThrough;
-    case dt::Miniport:
-    case dt::UsbMiniport:
-    case dt::FireWireMiniport: return Transport::Miniport;
-    case dt::ScsiSat:
-    case dt::UsbSat:
-    case dt::FireWireSat: return Transport::Sat12;
-    case dt::UsbCypress: return Transport::Cypress;
-    case dt::UsbJMicron:
-    case dt::FireWireJMicron: return Transport::JMicron;
-    case dt::UsbSunplus: return Transport::Sunplus;
-    case dt::UsbProlific:
-    case dt::FireWireProlific: return Transport::Prolific;
-    case dt::UsbE3: return Transport::BridgeE3;
-    case dt::UsbE0: return Transport::BridgeE0;
-    default: return std::nullopt;
+        case dt::IdePassThrough: return Transport::IdePassThrough;
+        case dt::SmartDriver: return Transport::SmartDriver;
+        case dt::AtaPassThrough: return Transport::AtaPassThrough;
+        case dt::Miniport:
+        case dt::UsbMiniport:
+        case dt::FireWireMiniport: return Transport::Miniport;
+        case dt::ScsiSat:
+        case dt::UsbSat:
+        case dt::FireWireSat: return Transport::Sat12;
+        case dt::UsbCypress: return Transport::Cypress;
+        case dt::UsbJMicron:
+        case dt::FireWireJMicron: return Transport::JMicron;
+        case dt::UsbSunplus: return Transport::Sunplus;
+        case dt::UsbProlific:
+        case dt::FireWireProlific: return Transport::Prolific;
+        case dt::UsbE3: return Transport::BridgeE3;
+        case dt::UsbE0: return Transport::BridgeE0;
+        default: return std::nullopt;
     }
 }
 
@@ -86,9 +84,7 @@ TaskFile IdentifyTaskFile(Transport t) {
 
 TaskFile SmartReadDataTaskFile(Transport t) { return Smart(kSmartReadData, 1, t == Transport::Cypress ? 1 : 0); }
 
-TaskFile SmartReadThresholdsTaskFile(Transport t) {
-    return Smart(kSmartReadThresholds, 1, IsVendorBridge(t) ? 1 : 0);
-}
+TaskFile SmartReadThresholdsTaskFile(Transport t) { return Smart(kSmartReadThresholds, 1, IsVendorBridge(t) ? 1 : 0); }
 
 TaskFile SmartEnableTaskFile() { return Smart(kSmartEnable, 0, 0); }
 TaskFile SmartDisableTaskFile() { return Smart(kSmartDisable, 0, 0); }
@@ -111,12 +107,12 @@ std::optional<uint32_t> MiniportControlCode(const TaskFile& tf) {
     if (tf.Command == kCmdIdentify) return platform::kMiniportIdentify;
     if (tf.Command != kCmdSmart) return std::nullopt;
     switch (tf.Features) {
-    case kSmartReadData: return platform::kMiniportReadSmartAttribs;
-    case kSmartReadThresholds: return platform::kMiniportReadSmartThresholds;
-    case kSmartEnable: return platform::kMiniportEnableSmart;
-    case kSmartDisable: return platform::kMiniportDisableSmart;
-    case kSmartExecuteOffline: return platform::kMiniportExecuteOfflineDiags;
-    default: return std::nullopt;
+        case kSmartReadData: return platform::kMiniportReadSmartAttribs;
+        case kSmartReadThresholds: return platform::kMiniportReadSmartThresholds;
+        case kSmartEnable: return platform::kMiniportEnableSmart;
+        case kSmartDisable: return platform::kMiniportDisableSmart;
+        case kSmartExecuteOffline: return platform::kMiniportExecuteOfflineDiags;
+        default: return std::nullopt;
     }
 }
 

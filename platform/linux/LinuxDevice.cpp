@@ -22,10 +22,10 @@ namespace kv::platform {
 
 namespace {
 
-constexpr unsigned kHostNoConnect = 0x01;   // DID_NO_CONNECT
-constexpr unsigned kHostTimeout = 0x03;     // DID_TIME_OUT
-constexpr unsigned kHostBadTarget = 0x04;   // DID_BAD_TARGET
-constexpr unsigned kDriverTimeout = 0x06;   // DRIVER_TIMEOUT
+constexpr unsigned kHostNoConnect = 0x01;  // DID_NO_CONNECT
+constexpr unsigned kHostTimeout = 0x03;    // DID_TIME_OUT
+constexpr unsigned kHostBadTarget = 0x04;  // DID_BAD_TARGET
+constexpr unsigned kDriverTimeout = 0x06;  // DRIVER_TIMEOUT
 
 class LinuxDevice final : public IDevice {
 public:
@@ -102,7 +102,8 @@ public:
             if (partialHead)
                 if (const uint32_t rc = ReadExactly(bounce.data(), span.start, logicalBlock_)) return rc;
             if (partialTail && !(partialHead && tail == span.start))
-                if (const uint32_t rc = ReadExactly(bounce.data() + (tail - span.start), tail, logicalBlock_)) return rc;
+                if (const uint32_t rc = ReadExactly(bounce.data() + (tail - span.start), tail, logicalBlock_))
+                    return rc;
             std::memcpy(bounce.data() + (static_cast<uint64_t>(pos) - span.start), buffer, length);
             src = bounce.data();
         } else if (!IsAligned(buffer)) {
@@ -206,13 +207,19 @@ public:
         const bool withData = request.dataIn && request.dataLength > 0;
         // PIO data-in of whole sectors, or non-data with CK_COND: the drive's
         // registers come back as sense, and its status byte tells failure.
-        const std::vector<uint8_t> cdb =
-            withData ? sat::Cdb16(request.registers, sat::Protocol::PioDataIn,
-                                  sat::kFromDevice | sat::kLengthInBlocks | sat::kLengthInCount)
-                     : sat::Cdb16(request.registers, sat::Protocol::NonData, sat::kCkCond);
+        const std::vector<uint8_t> cdb = withData
+                                             ? sat::Cdb16(request.registers, sat::Protocol::PioDataIn,
+                                                          sat::kFromDevice | sat::kLengthInBlocks | sat::kLengthInCount)
+                                             : sat::Cdb16(request.registers, sat::Protocol::NonData, sat::kCkCond);
         uint8_t sense[32] = {};
-        ScsiRequest req{cdb.data(), static_cast<uint8_t>(cdb.size()), withData ? DataDirection::In : DataDirection::None,
-                        request.data, withData ? request.dataLength : 0, sense, sizeof sense, 5};
+        ScsiRequest req{cdb.data(),
+                        static_cast<uint8_t>(cdb.size()),
+                        withData ? DataDirection::In : DataDirection::None,
+                        request.data,
+                        withData ? request.dataLength : 0,
+                        sense,
+                        sizeof sense,
+                        5};
         const ScsiReply s = scsi(req);
         reply.error = s.error;
         reply.dataTransferred = s.dataTransferred;
@@ -224,7 +231,8 @@ public:
         }
         const bool statusError = reply.registersValid && (reply.registers[6] & 0x01);
         // Recovered error with ATA information is the CK_COND answer, not a failure.
-        const bool refused = IsCheckCondition(s.scsiStatus, d) && d.key != kSenseRecoveredError && d.key != kSenseNoSense;
+        const bool refused =
+            IsCheckCondition(s.scsiStatus, d) && d.key != kSenseRecoveredError && d.key != kSenseNoSense;
         if (statusError || refused) reply.error = EIO;
         return reply;
     }
@@ -293,8 +301,8 @@ private:
     uint32_t PreadAll(void* buffer, int64_t pos, uint32_t length, uint32_t& transferred) {
         transferred = 0;
         while (transferred < length) {
-            const ssize_t n = ::pread(fd_, static_cast<uint8_t*>(buffer) + transferred, length - transferred,
-                                      pos + transferred);
+            const ssize_t n =
+                ::pread(fd_, static_cast<uint8_t*>(buffer) + transferred, length - transferred, pos + transferred);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return static_cast<uint32_t>(errno);

@@ -62,8 +62,8 @@ std::vector<std::string> CompatibleIds(const fs::path& dir) {
         const std::string ven = Hex4(ReadAttr(dir / "vendor"));
         const std::string devId = Hex4(ReadAttr(dir / "device"));
         if (cls.size() < 4) return {};
-        return {"PCI\\VEN_" + ven + "&DEV_" + devId + "&CC_" + cls, "PCI\\VEN_" + ven + "&CC_" + cls,
-                "PCI\\CC_" + cls, "PCI\\CC_" + cls.substr(0, 4)};
+        return {"PCI\\VEN_" + ven + "&DEV_" + devId + "&CC_" + cls, "PCI\\VEN_" + ven + "&CC_" + cls, "PCI\\CC_" + cls,
+                "PCI\\CC_" + cls.substr(0, 4)};
     }
     if (IsUsbDevice(dir)) {
         const std::string cls = Hex4(ReadAttr(dir / "bDeviceClass"));
@@ -120,8 +120,12 @@ std::vector<std::string> HardwareIds(const fs::path& deviceDir, const std::strin
     };
     const std::string rev = ReadAttr(deviceDir / "rev");
     const std::string v = pad(vendor, 8), m = pad(model, 16);
-    return {"SCSI\\Disk" + v + m + pad(rev, 4), "SCSI\\Disk" + v + m, "SCSI\\Disk" + v, "SCSI\\RAW",
-            v + m + rev.substr(0, 1), "GenDisk"};
+    return {"SCSI\\Disk" + v + m + pad(rev, 4),
+            "SCSI\\Disk" + v + m,
+            "SCSI\\Disk" + v,
+            "SCSI\\RAW",
+            v + m + rev.substr(0, 1),
+            "GenDisk"};
 }
 
 }  // namespace
@@ -172,4 +176,3 @@ std::vector<DiskDescriptor> ListDisks(const std::string& sysRoot, const std::str
 }
 
 }  // namespace kv::platform::linux_sysfs
-

@@ -74,11 +74,14 @@ bool LoadCapture(const std::string& path, SimAtaDrive::Sector& id, SimAtaDrive::
     bool haveId = false;
     for (size_t at = 0; at + 8 <= bytes.size();) {
         const std::string tag(bytes.begin() + long(at), bytes.begin() + long(at + 4));
-        const size_t length = size_t(bytes[at + 4]) << 24 | size_t(bytes[at + 5]) << 16 | size_t(bytes[at + 6]) << 8 |
-                              bytes[at + 7];
+        const size_t length =
+            size_t(bytes[at + 4]) << 24 | size_t(bytes[at + 5]) << 16 | size_t(bytes[at + 6]) << 8 | bytes[at + 7];
         at += 8;
         if (at + length > bytes.size()) return false;
-        SimAtaDrive::Sector* target = tag == "IDFY" ? &id : tag == "SMDT" ? &data : tag == "SMTH" ? &thresholds : nullptr;
+        SimAtaDrive::Sector* target = tag == "IDFY"   ? &id
+                                      : tag == "SMDT" ? &data
+                                      : tag == "SMTH" ? &thresholds
+                                                      : nullptr;
         if (target && length == SimAtaDrive::kSector) {
             std::copy_n(bytes.begin() + long(at), SimAtaDrive::kSector, target->begin());
             haveId |= target == &id;
@@ -120,8 +123,11 @@ void MakeUpDrive(const SimDiskConfig& c, uint64_t sectors, SimAtaDrive::Sector& 
     };
     unsigned long temperature = 35;
     ParseNumber(Get(c, "temperature", "35"), temperature);
-    const Attr attrs[] = {{1, 100, 100, 6, 0},    {5, 100, 100, 36, 0}, {9, 98, 98, 0, 1234},
-                          {12, 100, 100, 20, 42}, {194, uint8_t(temperature), 45, 0, uint32_t(temperature)},
+    const Attr attrs[] = {{1, 100, 100, 6, 0},
+                          {5, 100, 100, 36, 0},
+                          {9, 98, 98, 0, 1234},
+                          {12, 100, 100, 20, 42},
+                          {194, uint8_t(temperature), 45, 0, uint32_t(temperature)},
                           {197, 100, 100, 0, 0}};
     for (size_t i = 0; i < std::size(attrs); ++i) {
         uint8_t* a = data.data() + 2 + 12 * i;
@@ -155,7 +161,8 @@ SimAtaDrive::SimAtaDrive(const SimDiskConfig& config) : sectors_(config.sectors)
     const std::string capture = Get(config, "ata_data");
     if (!capture.empty()) {
         const fs::path p = fs::path(capture).is_absolute() ? fs::path(capture) : fs::path(config.baseDir) / capture;
-        if (!LoadCapture(p.string(), identity_, smartData_, thresholds_)) error_ = "cannot read drive data " + p.string();
+        if (!LoadCapture(p.string(), identity_, smartData_, thresholds_))
+            error_ = "cannot read drive data " + p.string();
     } else {
         MakeUpDrive(config, sectors_, identity_, smartData_, thresholds_);
     }
@@ -258,43 +265,48 @@ SimAtaDrive::Outcome SimAtaDrive::Execute(const std::string& carrier, const uint
     if (Fails(command, features)) return abort();
     out.ok = true;
     switch (command) {
-    case 0xEC:  // IDENTIFY DEVICE
-        if (silentIdentify_.count("all") || silentIdentify_.count(carrier)) return out;
-        return give(identity_);
-    case 0xEF:  // SET FEATURES
-        switch (features) {
-        case 0x42: SetIdentityBit(86, 0x0200, true); PutWord(identity_, 94, uint16_t((GetWord(identity_, 94) & 0xFF00) | count)); break;
-        case 0xC2: SetIdentityBit(86, 0x0200, false); break;
-        case 0x05: SetIdentityBit(86, 0x0008, true); PutWord(identity_, 91, count); break;
-        case 0x85: SetIdentityBit(86, 0x0008, false); break;
-        default: break;
-        }
-        if (identity_[510] == 0xA5) FixChecksum(identity_);
-        return out;
-    case 0xE3:  // IDLE (standby timer)
-    case 0xE2:  // STANDBY
-    case 0x10:  // RECALIBRATE
-    case 0xFB:  // vendor power management
-        return out;
-    case 0xB0:
-        if (!smart) return abort();
-        switch (features) {
-        case 0xD0: {
-            if (!smartEnabled_) return abort();
-            const Outcome read = give(smartData_);
-            AdvanceSelfTest();
-            return read;
-        }
-        case 0xD1: return smartEnabled_ ? give(thresholds_) : abort();
-        case 0xD8: smartEnabled_ = true; return out;
-        case 0xD9: smartEnabled_ = false; return out;
-        case 0xD4:
-            if (!smartEnabled_) return abort();
-            return StartSelfTest(lbaLow) ? out : abort();
+        case 0xEC:  // IDENTIFY DEVICE
+            if (silentIdentify_.count("all") || silentIdentify_.count(carrier)) return out;
+            return give(identity_);
+        case 0xEF:  // SET FEATURES
+            switch (features) {
+                case 0x42:
+                    SetIdentityBit(86, 0x0200, true);
+                    PutWord(identity_, 94, uint16_t((GetWord(identity_, 94) & 0xFF00) | count));
+                    break;
+                case 0xC2: SetIdentityBit(86, 0x0200, false); break;
+                case 0x05:
+                    SetIdentityBit(86, 0x0008, true);
+                    PutWord(identity_, 91, count);
+                    break;
+                case 0x85: SetIdentityBit(86, 0x0008, false); break;
+                default: break;
+            }
+            if (identity_[510] == 0xA5) FixChecksum(identity_);
+            return out;
+        case 0xE3:  // IDLE (standby timer)
+        case 0xE2:  // STANDBY
+        case 0x10:  // RECALIBRATE
+        case 0xFB:  // vendor power management
+            return out;
+        case 0xB0:
+            if (!smart) return abort();
+            switch (features) {
+                case 0xD0: {
+                    if (!smartEnabled_) return abort();
+                    const Outcome read = give(smartData_);
+                    AdvanceSelfTest();
+                    return read;
+                }
+                case 0xD1: return smartEnabled_ ? give(thresholds_) : abort();
+                case 0xD8: smartEnabled_ = true; return out;
+                case 0xD9: smartEnabled_ = false; return out;
+                case 0xD4:
+                    if (!smartEnabled_) return abort();
+                    return StartSelfTest(lbaLow) ? out : abort();
+                default: return abort();
+            }
         default: return abort();
-        }
-    default:
-        return abort();
     }
 }
 

@@ -26,7 +26,7 @@ public:
 
     struct Outcome {
         bool ok = false;
-        uint8_t registers[8] = {};   // error, count, LBA low/mid/high, device, status
+        uint8_t registers[8] = {};  // error, count, LBA low/mid/high, device, status
     };
     // One task file arriving through carrier (see SimJournal.h); data receives
     // a sector for the data-in commands. Safe from several threads (a task's

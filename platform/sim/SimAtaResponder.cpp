@@ -39,76 +39,75 @@ Decode Unwrap(AtaWrapping w, const ScsiRequest& r, Unwrapped& u) {
     const uint8_t* c = r.cdb;
     const uint8_t op = c[0];
     switch (w) {
-    case AtaWrapping::Sat:
-        if (op == sat::kOpcode12 && r.cdbLength >= 12) {
-            u.carrier = "sat12";
-            Take(u, c, sat::kRegisterOffsets12);
-        } else if (op == sat::kOpcode16 && r.cdbLength >= 16) {
-            u.carrier = "sat16";
-            Take(u, c, sat::kRegisterOffsets16);
-        } else {
-            return Decode::NotMine;
-        }
-        {
-            const auto protocol = static_cast<sat::Protocol>((c[1] >> 1) & 0x0F);
-            if (protocol != sat::Protocol::NonData && protocol != sat::Protocol::PioDataIn) return Decode::BadField;
-            u.dataIn = protocol == sat::Protocol::PioDataIn;
-        }
-        return Decode::Ok;
-    case AtaWrapping::Cypress:
-        if (op != 0x24 || r.cdbLength < 16) return Decode::NotMine;
-        if (c[1] != 0x24 || c[3] != 0xBE) return Decode::BadField;
-        u.carrier = "cypress";
-        Take(u, c, {6, 7, 8, 9, 10, 11, 12});
-        u.dataIn = c[4] != 0;
-        return Decode::Ok;
-    case AtaWrapping::JMicron:
-        if (op != 0xDF || r.cdbLength < 12) return Decode::NotMine;
-        u.carrier = "jmicron";
-        Take(u, c, {5, 6, 7, 8, 9, 10, 11});
-        u.dataIn = (c[1] & 0x10) != 0;
-        if (u.dataIn && (c[3] << 8 | c[4]) != kSector) return Decode::BadField;
-        return Decode::Ok;
-    case AtaWrapping::Sunplus:
-        if (op != 0xF8 || r.cdbLength < 12) return Decode::NotMine;
-        if (c[2] != 0x22) return Decode::BadField;
-        u.carrier = "sunplus";
-        Take(u, c, {5, 6, 7, 8, 9, 10, 11});
-        u.dataIn = c[3] == 0x10;
-        if (u.dataIn && c[4] != 1) return Decode::BadField;
-        return Decode::Ok;
-    case AtaWrapping::Prolific:
-        if (op != 0xD8 || r.cdbLength < 16) return Decode::NotMine;
-        if (c[4] != 0x06 || c[5] != 0x7B || (c[1] != 0x15 && c[1] != 0x05)) return Decode::BadField;
-        u.carrier = "prolific";
-        Take(u, c, {3, 10, 11, 12, 13, 14, 15});
-        u.dataIn = c[1] == 0x15;
-        if (u.dataIn && (uint32_t(c[6]) << 24 | uint32_t(c[7]) << 16 | uint32_t(c[8]) << 8 | c[9]) != kSector)
-            return Decode::BadField;
-        return Decode::Ok;
-    case AtaWrapping::E3:
-        if (op != 0xE3 || r.cdbLength < 12) return Decode::NotMine;
-        u.carrier = "e3";
-        Take(u, c, {2, 3, 4, 5, 6, 7, 8});
-        u.dataIn = r.direction == DataDirection::In;
-        return Decode::Ok;
-    case AtaWrapping::E0:
-        if (op != 0xE0 || r.cdbLength < 10) return Decode::NotMine;
-        if (c[9] != 0x4C) return Decode::BadField;
-        u.carrier = "e0";
-        Take(u, c, {2, 3, 4, 5, 6, 7, 8});
-        u.dataIn = r.direction == DataDirection::In;
-        return Decode::Ok;
-    case AtaWrapping::None:
-        return Decode::NotMine;
+        case AtaWrapping::Sat:
+            if (op == sat::kOpcode12 && r.cdbLength >= 12) {
+                u.carrier = "sat12";
+                Take(u, c, sat::kRegisterOffsets12);
+            } else if (op == sat::kOpcode16 && r.cdbLength >= 16) {
+                u.carrier = "sat16";
+                Take(u, c, sat::kRegisterOffsets16);
+            } else {
+                return Decode::NotMine;
+            }
+            {
+                const auto protocol = static_cast<sat::Protocol>((c[1] >> 1) & 0x0F);
+                if (protocol != sat::Protocol::NonData && protocol != sat::Protocol::PioDataIn) return Decode::BadField;
+                u.dataIn = protocol == sat::Protocol::PioDataIn;
+            }
+            return Decode::Ok;
+        case AtaWrapping::Cypress:
+            if (op != 0x24 || r.cdbLength < 16) return Decode::NotMine;
+            if (c[1] != 0x24 || c[3] != 0xBE) return Decode::BadField;
+            u.carrier = "cypress";
+            Take(u, c, {6, 7, 8, 9, 10, 11, 12});
+            u.dataIn = c[4] != 0;
+            return Decode::Ok;
+        case AtaWrapping::JMicron:
+            if (op != 0xDF || r.cdbLength < 12) return Decode::NotMine;
+            u.carrier = "jmicron";
+            Take(u, c, {5, 6, 7, 8, 9, 10, 11});
+            u.dataIn = (c[1] & 0x10) != 0;
+            if (u.dataIn && (c[3] << 8 | c[4]) != kSector) return Decode::BadField;
+            return Decode::Ok;
+        case AtaWrapping::Sunplus:
+            if (op != 0xF8 || r.cdbLength < 12) return Decode::NotMine;
+            if (c[2] != 0x22) return Decode::BadField;
+            u.carrier = "sunplus";
+            Take(u, c, {5, 6, 7, 8, 9, 10, 11});
+            u.dataIn = c[3] == 0x10;
+            if (u.dataIn && c[4] != 1) return Decode::BadField;
+            return Decode::Ok;
+        case AtaWrapping::Prolific:
+            if (op != 0xD8 || r.cdbLength < 16) return Decode::NotMine;
+            if (c[4] != 0x06 || c[5] != 0x7B || (c[1] != 0x15 && c[1] != 0x05)) return Decode::BadField;
+            u.carrier = "prolific";
+            Take(u, c, {3, 10, 11, 12, 13, 14, 15});
+            u.dataIn = c[1] == 0x15;
+            if (u.dataIn && (uint32_t(c[6]) << 24 | uint32_t(c[7]) << 16 | uint32_t(c[8]) << 8 | c[9]) != kSector)
+                return Decode::BadField;
+            return Decode::Ok;
+        case AtaWrapping::E3:
+            if (op != 0xE3 || r.cdbLength < 12) return Decode::NotMine;
+            u.carrier = "e3";
+            Take(u, c, {2, 3, 4, 5, 6, 7, 8});
+            u.dataIn = r.direction == DataDirection::In;
+            return Decode::Ok;
+        case AtaWrapping::E0:
+            if (op != 0xE0 || r.cdbLength < 10) return Decode::NotMine;
+            if (c[9] != 0x4C) return Decode::BadField;
+            u.carrier = "e0";
+            Take(u, c, {2, 3, 4, 5, 6, 7, 8});
+            u.dataIn = r.direction == DataDirection::In;
+            return Decode::Ok;
+        case AtaWrapping::None: return Decode::NotMine;
     }
     return Decode::NotMine;
 }
 
 // SAT answers a failed command with descriptor sense carrying the ATA registers.
 ScsiReply SatFailure(const ScsiRequest& r, const uint8_t (&regs)[8]) {
-    uint8_t sense[22] = {0x72, 0x0B, 0x00, 0x00, 0, 0, 0, 14, 0x09, 0x0C, 0x00, regs[0], 0, regs[1], 0, regs[2],
-                         0,    regs[3], 0,  regs[4], regs[5], regs[6]};
+    uint8_t sense[22] = {0x72,    0x0B, 0x00,    0x00, 0,       0, 0,       14, 0x09,    0x0C,    0x00,
+                         regs[0], 0,    regs[1], 0,    regs[2], 0, regs[3], 0,  regs[4], regs[5], regs[6]};
     if (r.sense) std::memcpy(r.sense, sense, std::min<size_t>(sizeof sense, r.senseLength));
     ScsiReply reply;
     reply.scsiStatus = kCheckCondition;
@@ -117,10 +116,10 @@ ScsiReply SatFailure(const ScsiRequest& r, const uint8_t (&regs)[8]) {
 
 const char* CarrierOf(AtaPath path) {
     switch (path) {
-    case AtaPath::AtaPassThrough: return "ata";
-    case AtaPath::IdePassThrough: return "ide";
-    case AtaPath::SmartDriver: return "smart_driver";
-    case AtaPath::Miniport: return "miniport";
+        case AtaPath::AtaPassThrough: return "ata";
+        case AtaPath::IdePassThrough: return "ide";
+        case AtaPath::SmartDriver: return "smart_driver";
+        case AtaPath::Miniport: return "miniport";
     }
     return "ata";
 }
@@ -130,12 +129,12 @@ uint32_t MiniportCodeFor(const uint8_t (&regs)[8]) {
     if (regs[6] == 0xEC) return kMiniportIdentify;
     if (regs[6] != 0xB0) return 0;
     switch (regs[0]) {
-    case 0xD0: return kMiniportReadSmartAttribs;
-    case 0xD1: return kMiniportReadSmartThresholds;
-    case 0xD8: return kMiniportEnableSmart;
-    case 0xD9: return kMiniportDisableSmart;
-    case 0xD4: return kMiniportExecuteOfflineDiags;
-    default: return 0;
+        case 0xD0: return kMiniportReadSmartAttribs;
+        case 0xD1: return kMiniportReadSmartThresholds;
+        case 0xD8: return kMiniportEnableSmart;
+        case 0xD9: return kMiniportDisableSmart;
+        case 0xD4: return kMiniportExecuteOfflineDiags;
+        default: return 0;
     }
 }
 
@@ -176,7 +175,9 @@ InquiryData DefaultInquiry(AtaWrapping w, const SimAtaDrive& drive) {
 class AtaDriveResponder final : public IResponder {
 public:
     AtaDriveResponder(const SimDiskConfig& config, AtaWrapping wrapping, const char* directDefault)
-        : config_(config), wrapping_(wrapping), drive_(config),
+        : config_(config),
+          wrapping_(wrapping),
+          drive_(config),
           direct_(Words(ConfigValue(config, "ata_paths", directDefault))),
           inquiry_(InquiryFromConfig(config, DefaultInquiry(wrapping, drive_))) {}
 
@@ -188,9 +189,9 @@ public:
         Record("scsi", r.cdb, r.cdbLength);
         Unwrapped u;
         switch (Unwrap(wrapping_, r, u)) {
-        case Decode::BadField: return InvalidField(r);
-        case Decode::Ok: return Forward(r, u);
-        case Decode::NotMine: break;
+            case Decode::BadField: return InvalidField(r);
+            case Decode::Ok: return Forward(r, u);
+            case Decode::NotMine: break;
         }
         if (auto common = AnswerCommon(r, inquiry_, media.config())) return *common;
         return InvalidOpcode(r);
@@ -233,7 +234,8 @@ private:
         const bool room = r.direction == DataDirection::In && r.data && r.dataLength >= kSector;
         if (u.dataIn != (r.direction == DataDirection::In) || (u.dataIn && !room)) return InvalidField(r);
         Record(u.carrier, u.registers, 8);
-        const auto out = drive_.Execute(u.carrier, u.registers, u.dataIn ? r.data : nullptr, u.dataIn ? r.dataLength : 0);
+        const auto out =
+            drive_.Execute(u.carrier, u.registers, u.dataIn ? r.data : nullptr, u.dataIn ? r.dataLength : 0);
         if (out.ok) {
             ScsiReply reply;
             reply.dataTransferred = u.dataIn ? kSector : 0;

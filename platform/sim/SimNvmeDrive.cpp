@@ -78,21 +78,24 @@ public:
         std::vector<uint8_t> data;
         const uint8_t low = q.cdw10 & 0xFF;
         switch (q.opcode) {
-        case kNvmeIdentify:
-            if (low == kCnsController) data = Controller();
-            else if (low == kCnsNamespace && q.nsid == 1) data = Namespace(media);
-            else reply.status = kInvalidField;
-            break;
-        case kNvmeGetLogPage:
-            if (low == kLogHealth) data = Health();
-            else if (low == kLogSelfTest) data = SelfTestLog();
-            else reply.status = kInvalidLogPage;
-            break;
-        case kNvmeDeviceSelfTest:
-            reply.status = SelfTest(q.cdw10 & 0x0F);
-            break;
-        default:
-            reply.status = kInvalidOpcode;
+            case kNvmeIdentify:
+                if (low == kCnsController)
+                    data = Controller();
+                else if (low == kCnsNamespace && q.nsid == 1)
+                    data = Namespace(media);
+                else
+                    reply.status = kInvalidField;
+                break;
+            case kNvmeGetLogPage:
+                if (low == kLogHealth)
+                    data = Health();
+                else if (low == kLogSelfTest)
+                    data = SelfTestLog();
+                else
+                    reply.status = kInvalidLogPage;
+                break;
+            case kNvmeDeviceSelfTest: reply.status = SelfTest(q.cdw10 & 0x0F); break;
+            default: reply.status = kInvalidOpcode;
         }
         if (q.data && q.dataLength) {
             std::memset(q.data, 0, q.dataLength);
@@ -207,11 +210,11 @@ private:
     SimDiskConfig config_;
     bool selfTest_ = true;
     bool selfTestCarried_ = true;  // the platform can send Device Self-test
-    bool instant_ = false;  // a self-test ends as soon as it starts
+    bool instant_ = false;         // a self-test ends as soon as it starts
     uint8_t result_ = 0;
     std::mutex mutex_;
-    uint8_t running_ = 0;  // the test in progress: 0 none, 1 short, 2 extended
-    uint8_t done_ = 0;     // percent
+    uint8_t running_ = 0;                // the test in progress: 0 none, 1 short, 2 extended
+    uint8_t done_ = 0;                   // percent
     std::array<uint8_t, 20> results_{};  // status bytes, newest first
 };
 

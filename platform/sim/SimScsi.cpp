@@ -44,7 +44,8 @@ InquiryData InquiryFromConfig(const SimDiskConfig& c, InquiryData d) {
     d.product = ConfigValue(c, "product", d.product);
     d.revision = ConfigValue(c, "revision", d.revision);
     d.serial = ConfigValue(c, "inquiry_serial", d.serial);
-    d.version = static_cast<uint8_t>(std::strtoul(ConfigValue(c, "inquiry_version", std::to_string(d.version)).c_str(), nullptr, 0));
+    d.version = static_cast<uint8_t>(
+        std::strtoul(ConfigValue(c, "inquiry_version", std::to_string(d.version)).c_str(), nullptr, 0));
     d.versionDescriptor = static_cast<uint16_t>(
         std::strtoul(ConfigValue(c, "version_descriptor", std::to_string(d.versionDescriptor)).c_str(), nullptr, 0));
     d.removable = ParseYesNo(ConfigValue(c, "removable", d.removable ? "yes" : "no")).value_or(false);
@@ -70,27 +71,27 @@ std::vector<uint8_t> InquiryReply(const InquiryData& d) {
 std::optional<ScsiReply> AnswerCommon(const ScsiRequest& r, const InquiryData& inquiry, const SimDiskConfig& media,
                                       bool hasMedium) {
     switch (r.cdb[0]) {
-    case 0x12: {  // INQUIRY
-        if (r.cdb[1] & 0x01) return InvalidField(r);  // no vital product data pages
-        const auto data = InquiryReply(inquiry);
-        const size_t allocation = r.cdbLength >= 5 ? r.cdb[4] | (r.cdb[3] << 8) : 0;
-        return Good(r, data.data(), std::min(allocation, data.size()));
-    }
-    case 0x25: {  // READ CAPACITY (10)
-        if (!hasMedium) return NoMedium(r);
-        const uint64_t last = media.sectors ? media.sectors - 1 : 0;
-        const uint32_t last32 = last > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(last);
-        const uint32_t block = media.sectorSize;
-        const uint8_t data[8] = {uint8_t(last32 >> 24), uint8_t(last32 >> 16), uint8_t(last32 >> 8), uint8_t(last32),
-                                 uint8_t(block >> 24),  uint8_t(block >> 16),  uint8_t(block >> 8),  uint8_t(block)};
-        return Good(r, data, sizeof data);
-    }
-    case 0x00:  // TEST UNIT READY
-        return hasMedium ? Good(r) : NoMedium(r);
-    case 0x1B:  // START STOP UNIT
-        return Good(r);
-    default:
-        return std::nullopt;
+        case 0x12: {                                      // INQUIRY
+            if (r.cdb[1] & 0x01) return InvalidField(r);  // no vital product data pages
+            const auto data = InquiryReply(inquiry);
+            const size_t allocation = r.cdbLength >= 5 ? r.cdb[4] | (r.cdb[3] << 8) : 0;
+            return Good(r, data.data(), std::min(allocation, data.size()));
+        }
+        case 0x25: {  // READ CAPACITY (10)
+            if (!hasMedium) return NoMedium(r);
+            const uint64_t last = media.sectors ? media.sectors - 1 : 0;
+            const uint32_t last32 = last > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(last);
+            const uint32_t block = media.sectorSize;
+            const uint8_t data[8] = {uint8_t(last32 >> 24), uint8_t(last32 >> 16), uint8_t(last32 >> 8),
+                                     uint8_t(last32),       uint8_t(block >> 24),  uint8_t(block >> 16),
+                                     uint8_t(block >> 8),   uint8_t(block)};
+            return Good(r, data, sizeof data);
+        }
+        case 0x00:  // TEST UNIT READY
+            return hasMedium ? Good(r) : NoMedium(r);
+        case 0x1B:  // START STOP UNIT
+            return Good(r);
+        default: return std::nullopt;
     }
 }
 

@@ -65,8 +65,10 @@ bool Offers(const std::vector<uint8_t>& pages, uint8_t page) {
 class ScsiDiskResponder final : public IResponder {
 public:
     explicit ScsiDiskResponder(const SimDiskConfig& c)
-        : config_(c), inquiry_(InquiryFromConfig(c, {6, 0x0060, false, "SEAGULL", "SIM SAS DISK", "0001", "SIM0001"})),
-          plist_(LbaList(c, "plist")), glist_(LbaList(c, "glist")),
+        : config_(c),
+          inquiry_(InquiryFromConfig(c, {6, 0x0060, false, "SEAGULL", "SIM SAS DISK", "0001", "SIM0001"})),
+          plist_(LbaList(c, "plist")),
+          glist_(LbaList(c, "glist")),
           modePages_(PageList(c, "mode_pages", "all", "1,3,4,8,0x0A,0x1C")),
           logPages_(PageList(c, "log_pages", HasTemperaturePage() ? "0,2,3,6,0x0D,0x2F" : "0,2,3,6,0x2F",
                              "0,1,2,3,5,6,7,0x0B,0x0D,0x0E,0x0F,0x10,0x15,0x18,0x2F,0x30,0x37,0x3E")) {}
@@ -75,10 +77,10 @@ public:
         if (!r.cdb || r.cdbLength == 0) return InvalidOpcode(r);
         RecordCommand(config_.descriptor.path, {"scsi", Bytes(r.cdb, r.cdb + r.cdbLength)});
         switch (r.cdb[0]) {
-        case 0x1A: return ModeSense(media.config(), r);
-        case 0x4D: return LogSense(r);
-        case 0x37: return ReadDefects(r);
-        default: break;
+            case 0x1A: return ModeSense(media.config(), r);
+            case 0x4D: return LogSense(r);
+            case 0x37: return ReadDefects(r);
+            default: break;
         }
         if (auto common = AnswerCommon(r, inquiry_, media.config())) return *common;
         return InvalidOpcode(r);
@@ -104,14 +106,34 @@ private:
             pages.push_back(uint8_t(body.size()));
             pages.insert(pages.end(), body.begin(), body.end());
         };
-        add(0x01, {0xC0, 24, 0, 0, 0, 0, 5, 0, 0x02, 0x58});                                  // read-write error recovery
-        add(0x03, {0, 1, 0, 0, 0, 0, 0, 0, 0x03, 0xE8, uint8_t(physicalSector >> 8), uint8_t(physicalSector), 0, 1,
-                   0, 0, 0, 0, 0x40, 0, 0, 0});                                                // format device
-        add(0x04, {uint8_t(cylinders >> 16), uint8_t(cylinders >> 8), uint8_t(cylinders), heads, 0, 0, 0, 0, 0, 0, 0,
-                   0, 0, 0, 0, 0, 0, 0, uint8_t(rpm >> 8), uint8_t(rpm), 0, 0});              // rigid disk geometry
+        add(0x01, {0xC0, 24, 0, 0, 0, 0, 5, 0, 0x02, 0x58});  // read-write error recovery
+        add(0x03, {0, 1, 0, 0, 0, 0, 0,    0, 0x03, 0xE8, uint8_t(physicalSector >> 8), uint8_t(physicalSector),
+                   0, 1, 0, 0, 0, 0, 0x40, 0, 0,    0});  // format device
+        add(0x04, {uint8_t(cylinders >> 16),
+                   uint8_t(cylinders >> 8),
+                   uint8_t(cylinders),
+                   heads,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   uint8_t(rpm >> 8),
+                   uint8_t(rpm),
+                   0,
+                   0});  // rigid disk geometry
         add(0x08, {0x04, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x14, 0x08, 0, 0, 0, 0, 0});  // caching
-        add(0x0A, {0x02, 0x10, 0, 0, 0, 0, 0, 0, 0x02, 0x58});                               // control
-        add(0x1C, {0x08, 0x04, 0, 0, 0, 0, 0, 0, 0, 1});                                     // informational exceptions
+        add(0x0A, {0x02, 0x10, 0, 0, 0, 0, 0, 0, 0x02, 0x58});                                            // control
+        add(0x1C, {0x08, 0x04, 0, 0, 0, 0, 0, 0, 0, 1});  // informational exceptions
         if (pages.empty()) return InvalidField(r);
         Bytes out = {0, 0, 0, 8};
         const uint64_t blocks = std::min<uint64_t>(media.sectors, 0xFFFFFF);
@@ -129,85 +151,84 @@ private:
         if (page != 0 && !Offers(logPages_, page)) return InvalidField(r);
         Bytes params;
         switch (page) {
-        case 0x00:
-            for (const uint8_t p : logPages_) params.push_back(p);
-            break;
-        case 0x01:  // buffer over-run and under-run
-            Param(params, 0, 2, 0);
-            Param(params, 1, 2, 3);
-            break;
-        case 0x02:  // write error counters
-        case 0x03:  // read error counters
-        case 0x05:  // verify error counters
-            for (uint16_t code = 0; code <= 6; ++code)
-                Param(params, code, 4, code == 5 ? uint64_t(123456789) * (page == 3 ? 10 : 1) : code == 3 ? 17 : 0);
-            // A drive whose last parameter claims more bytes than its page has.
-            if (page == 0x03 && Malformed("log-parameter-cut")) params[params.size() - 5] = 200;
-            break;
-        case 0x06:  // non-medium errors
-            Param(params, 0, 4, 2);
-            break;
-        case 0x0F:  // application client: nothing logged
-            break;
-        case 0x07:  // last error events
-        case 0x0B:  // last deferred errors
-        case 0x15:  // background medium scan
-        case 0x18:  // protocol specific port
-        case 0x30:  // performance counters
-            Param(params, 1, 4, page);
-            break;
-        case 0x0D:  // temperature: current and reference
-            Param(params, 0, 2, Number(config_, "temperature", 38));
-            Param(params, 1, 2, 65);
-            break;
-        case 0x0E:  // start-stop cycles: dates as ASCII year and week, cycle counts
-            for (uint16_t code : {1, 2}) {
-                Put16(params, code);
-                params.push_back(0x03);
-                params.push_back(6);
-                for (char c : std::string(code == 1 ? "201907" : "202312")) params.push_back(uint8_t(c));
-            }
-            Param(params, 3, 4, 50000);
-            Param(params, 4, 4, 1234);
-            break;
-        case 0x10:  // self-test results: one 16-byte result
-            Param(params, 1, 16, 0);
-            params.back() = 0x2A;
-            params[params.size() - 16] = 0x11;
-            break;
-        case 0x2F:  // informational exceptions: ASC, ASCQ, most recent temperature
-        {
-            // With a trip point, as a fourth value byte after the temperature.
-            const uint64_t value = uint64_t(Number(config_, "ie_asc", 0)) << 16 | Number(config_, "temperature", 38);
-            const std::string trip = ConfigValue(config_, "trip_point", "");
-            if (trip.empty())
-                Param(params, 0, 3, value);
-            else
-                Param(params, 0, 4, value << 8 | Number(config_, "trip_point", 0));
-        }
-            break;
-        case 0x37:  // vendor: a Hitachi drive's PFA log, else cache statistics
-            if (inquiry_.vendor == "HITACHI") {
-                Bytes pfa(24, 0);
-                pfa[3] = 0x10;                     // 16 power-on hours
-                pfa[11] = 0x20;                    // bytes read
-                pfa[19] = 0x30;                    // bytes written
-                pfa[20] = 47;                      // maximum temperature
-                pfa[23] = uint8_t(Number(config_, "pfa_events", 0));
-                Put16(params, 0);
-                params.push_back(0x03);
-                params.push_back(uint8_t(pfa.size()));
-                params.insert(params.end(), pfa.begin(), pfa.end());
-            } else {
-                for (uint16_t code = 0; code <= 4; ++code) Param(params, code, 4, 1000u * (code + 1));
-            }
-            break;
-        case 0x3E:  // vendor: power-on minutes, minutes until the next internal test
-            Param(params, 0, 4, 90000);
-            Param(params, 8, 4, 25);
-            break;
-        default:
-            return InvalidField(r);
+            case 0x00:
+                for (const uint8_t p : logPages_) params.push_back(p);
+                break;
+            case 0x01:  // buffer over-run and under-run
+                Param(params, 0, 2, 0);
+                Param(params, 1, 2, 3);
+                break;
+            case 0x02:  // write error counters
+            case 0x03:  // read error counters
+            case 0x05:  // verify error counters
+                for (uint16_t code = 0; code <= 6; ++code)
+                    Param(params, code, 4, code == 5 ? uint64_t(123456789) * (page == 3 ? 10 : 1) : code == 3 ? 17 : 0);
+                // A drive whose last parameter claims more bytes than its page has.
+                if (page == 0x03 && Malformed("log-parameter-cut")) params[params.size() - 5] = 200;
+                break;
+            case 0x06:  // non-medium errors
+                Param(params, 0, 4, 2);
+                break;
+            case 0x0F:  // application client: nothing logged
+                break;
+            case 0x07:  // last error events
+            case 0x0B:  // last deferred errors
+            case 0x15:  // background medium scan
+            case 0x18:  // protocol specific port
+            case 0x30:  // performance counters
+                Param(params, 1, 4, page);
+                break;
+            case 0x0D:  // temperature: current and reference
+                Param(params, 0, 2, Number(config_, "temperature", 38));
+                Param(params, 1, 2, 65);
+                break;
+            case 0x0E:  // start-stop cycles: dates as ASCII year and week, cycle counts
+                for (uint16_t code : {1, 2}) {
+                    Put16(params, code);
+                    params.push_back(0x03);
+                    params.push_back(6);
+                    for (char c : std::string(code == 1 ? "201907" : "202312")) params.push_back(uint8_t(c));
+                }
+                Param(params, 3, 4, 50000);
+                Param(params, 4, 4, 1234);
+                break;
+            case 0x10:  // self-test results: one 16-byte result
+                Param(params, 1, 16, 0);
+                params.back() = 0x2A;
+                params[params.size() - 16] = 0x11;
+                break;
+            case 0x2F:  // informational exceptions: ASC, ASCQ, most recent temperature
+            {
+                // With a trip point, as a fourth value byte after the temperature.
+                const uint64_t value =
+                    uint64_t(Number(config_, "ie_asc", 0)) << 16 | Number(config_, "temperature", 38);
+                const std::string trip = ConfigValue(config_, "trip_point", "");
+                if (trip.empty())
+                    Param(params, 0, 3, value);
+                else
+                    Param(params, 0, 4, value << 8 | Number(config_, "trip_point", 0));
+            } break;
+            case 0x37:  // vendor: a Hitachi drive's PFA log, else cache statistics
+                if (inquiry_.vendor == "HITACHI") {
+                    Bytes pfa(24, 0);
+                    pfa[3] = 0x10;   // 16 power-on hours
+                    pfa[11] = 0x20;  // bytes read
+                    pfa[19] = 0x30;  // bytes written
+                    pfa[20] = 47;    // maximum temperature
+                    pfa[23] = uint8_t(Number(config_, "pfa_events", 0));
+                    Put16(params, 0);
+                    params.push_back(0x03);
+                    params.push_back(uint8_t(pfa.size()));
+                    params.insert(params.end(), pfa.begin(), pfa.end());
+                } else {
+                    for (uint16_t code = 0; code <= 4; ++code) Param(params, code, 4, 1000u * (code + 1));
+                }
+                break;
+            case 0x3E:  // vendor: power-on minutes, minutes until the next internal test
+                Param(params, 0, 4, 90000);
+                Param(params, 8, 4, 25);
+                break;
+            default: return InvalidField(r);
         }
         // A drive that answers with another page than the one asked for.
         Bytes out = {uint8_t(Malformed("log-page-code") && page == 0x02 ? 0x03 : page), 0};

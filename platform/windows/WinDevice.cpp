@@ -166,13 +166,14 @@ public:
     ScsiReply scsi(const ScsiRequest& request) override {
         ScsiReply reply;
         const bool withData = request.direction != DataDirection::None && request.data && request.dataLength;
-        const wl::ScsiDataIn dataIn = !withData                                   ? wl::ScsiDataIn::Unspecified
+        const wl::ScsiDataIn dataIn = !withData                                ? wl::ScsiDataIn::Unspecified
                                       : request.direction == DataDirection::In ? wl::ScsiDataIn::In
-                                                                                : wl::ScsiDataIn::Out;
-        wl::Request r = wl::BuildScsiPassThrough(wl::kNativeAbi, request.cdb, request.cdbLength, dataIn,
-                                                 request.dataLength, request.sense ? request.senseLength : 0,
-                                                 request.timeoutSeconds);
-        if (dataIn == wl::ScsiDataIn::Out) std::memcpy(r.buffer.data() + r.dataOffset, request.data, request.dataLength);
+                                                                               : wl::ScsiDataIn::Out;
+        wl::Request r =
+            wl::BuildScsiPassThrough(wl::kNativeAbi, request.cdb, request.cdbLength, dataIn, request.dataLength,
+                                     request.sense ? request.senseLength : 0, request.timeoutSeconds);
+        if (dataIn == wl::ScsiDataIn::Out)
+            std::memcpy(r.buffer.data() + r.dataOffset, request.data, request.dataLength);
         if (dataIn == wl::ScsiDataIn::In) wl::SeedReplyArea(r, request.data, request.dataLength);
         DWORD returned = 0;
         if (!Send(wl::kIoctlScsiPassThrough, r, returned)) {
@@ -316,8 +317,8 @@ private:
 
 std::unique_ptr<IDevice> OpenWindowsDevice(const std::string& path, const OpenOptions& options) {
     const DWORD share = options.exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+    const HANDLE handle =
+        CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return MakeUnopenedDevice(GetLastError());
     return std::make_unique<WinDevice>(handle);
 }

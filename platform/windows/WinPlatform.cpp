@@ -33,9 +33,9 @@ bool IsDeviceGone(uint32_t code) {
 
 std::string ErrorText(uint32_t code) {
     wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string out = n ? WideToUtf8(text, static_cast<int>(n)) : "Error " + std::to_string(code);
     if (text) LocalFree(text);
     while (!out.empty() && static_cast<unsigned char>(out.back()) <= ' ') out.pop_back();
@@ -44,7 +44,7 @@ std::string ErrorText(uint32_t code) {
 
 namespace {
 
-constexpr DWORD kDetailBufferBytes = 1024;   // with its size field: paths of at most 509 characters
+constexpr DWORD kDetailBufferBytes = 1024;  // with its size field: paths of at most 509 characters
 constexpr DWORD kNameBufferBytes = 2048;
 constexpr size_t kNameMaxChars = 1025;
 constexpr ULONG kStringListBufferBytes = 64 * 1024;
@@ -129,8 +129,8 @@ std::vector<DiskDescriptor> ListSetupDisks() {
         std::fill(detailBuffer.begin(), detailBuffer.end(), 0);
         detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
         if (!SetupDiGetDeviceInterfaceDetailW(set, &iface, detail, kDetailBufferBytes, nullptr, nullptr)) break;
-        const size_t maxChars = (kDetailBufferBytes - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath)) /
-                                sizeof(wchar_t);
+        const size_t maxChars =
+            (kDetailBufferBytes - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath)) / sizeof(wchar_t);
         disk.path = WideToUtf8(detail->DevicePath, static_cast<int>(wcsnlen(detail->DevicePath, maxChars)));
         disk.busCode = BusCode(disk.path);
         disk.hardwareIds = HardwareIds(set, dev);

@@ -84,7 +84,8 @@ TEST_P(BlockOverviewTest, BadBlocksAtBothEndsOfALargeRangeStayVisible) {
     EXPECT_TRUE(pointed.at(1).at(0).toString().endsWith(QStringLiteral("blocks): < 500 ms")));
     EXPECT_EQ(view.BoxAt(QPoint(view.width() - 1, view.height() - 1)), -1);  // the legend is no box
 
-    const QString saved = ScreenshotFolder() + QStringLiteral("overview-2m-%1.png").arg(GetParam() == sm200 ? 200 : 100);
+    const QString saved =
+        ScreenshotFolder() + QStringLiteral("overview-2m-%1.png").arg(GetParam() == sm200 ? 200 : 100);
     EXPECT_TRUE(view.SavePicture(saved));
     EXPECT_EQ(QImage(saved).size(), picture.size());
 }

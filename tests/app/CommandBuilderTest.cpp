@@ -31,10 +31,12 @@ TEST(ShellScriptTest, QuotesEveryArgument) {
     };
     const Case cases[] = {
         {"/usr/bin/kelvora", {"/dev/sda"}, "#!/bin/sh\n'/usr/bin/kelvora' '/dev/sda'\n"},
-        {"/opt/my tools/kelvora", {"/dev/disk/by-id/ata-A B", "-AAM", "128", "-Z"},
+        {"/opt/my tools/kelvora",
+         {"/dev/disk/by-id/ata-A B", "-AAM", "128", "-Z"},
          "#!/bin/sh\n'/opt/my tools/kelvora' '/dev/disk/by-id/ata-A B' '-AAM' '128' '-Z'\n"},
         {"/home/o'neil/kelvora", {"it's \"x\""}, "#!/bin/sh\n'/home/o'\\''neil/kelvora' 'it'\\''s \"x\"'\n"},
-        {"/k", {"$(reboot)", "`id`; rm -rf ~", "a\\b", "*"},
+        {"/k",
+         {"$(reboot)", "`id`; rm -rf ~", "a\\b", "*"},
          "#!/bin/sh\n'/k' '$(reboot)' '`id`; rm -rf ~' 'a\\b' '*'\n"},
         {"/k", {"''"}, "#!/bin/sh\n'/k' ''\\'''\\'''\n"},
     };
@@ -179,7 +181,8 @@ TEST_F(CommandPageTest, TheScriptRunsExactlyItsArguments) {
     {
         QFile f(standIn);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.toStdString() + "'\n").c_str());
+        f.write(
+            ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.toStdString() + "'\n").c_str());
     }
     QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     p.ProgramPath = standIn;
@@ -214,8 +217,8 @@ TEST_F(CommandPageTest, TheSaveButtonAsksForTheFile) {
 
     // A file that cannot be written gives its reason.
     QString error;
-    EXPECT_FALSE(page().SaveCommandFile(w().SelectedDisk(), QString::fromStdString(folder.dir()) +
-                                                               QStringLiteral("no/such/folder/x.sh"), error));
+    EXPECT_FALSE(page().SaveCommandFile(
+        w().SelectedDisk(), QString::fromStdString(folder.dir()) + QStringLiteral("no/such/folder/x.sh"), error));
     EXPECT_FALSE(error.isEmpty());
 }
 

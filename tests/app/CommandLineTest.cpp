@@ -61,6 +61,7 @@ TEST_P(CommandLineTest, AppliesInOrderAndSaysWhatFailed) {
 const Word kIdle12{0x00, 12, 0xE3};
 const Word kStandby{0x00, 0x00, 0xE2};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
     ::testing::Values(
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A SCSI disk spins down through START STOP UNIT; SET FEATURES cannot reach it.
         Case{"ScsiDisk", {"/dev/sds", "-Z", "-PM", "5"}, {kSetPmError}, {}, clCommandFailed}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The program itself: it ends after the command line with the exit code, every
 // message also on the terminal, and without a box where no one could answer it.
@@ -111,6 +113,7 @@ TEST(CommandLineProgramTest, EndsWithTheExitCodeAndSaysEachMessage) {
         int exitCode;
         QString err;
     };
+    // clang-format off
     const Run runs[] = {
         {{QStringLiteral("/dev/sdq"), QStringLiteral("-AAM"), QStringLiteral("128"), QStringLiteral("-Z")}, 0, {}},
         {{QStringLiteral("/dev/sdz")}, 2, QStringLiteral("kelvora: Cannot find specified drive\n")},
@@ -118,6 +121,7 @@ TEST(CommandLineProgramTest, EndsWithTheExitCodeAndSaysEachMessage) {
         {{QStringLiteral("/dev/sdr"), QStringLiteral("-PM"), QStringLiteral("1"), QStringLiteral("-Z")}, 1,
          QStringLiteral("kelvora: Set PM Error\nkelvora: Spindown Error\n")},
     };
+    // clang-format on
     for (const Run& r : runs) {
         SCOPED_TRACE(r.args.join(QLatin1Char(' ')).toStdString());
         QProcess process;

@@ -47,7 +47,8 @@ struct Sent {
 std::vector<Sent> FeatureCommands(const std::string& path) {
     std::vector<Sent> out;
     for (const auto& r : platform::sim::CommandJournal(path))
-        if (r.carrier != "scsi" && (r.bytes[6] == 0xEF || r.bytes[6] == 0xE3 || r.bytes[6] == 0xE2 || r.bytes[6] == 0x10))
+        if (r.carrier != "scsi" &&
+            (r.bytes[6] == 0xEF || r.bytes[6] == 0xE3 || r.bytes[6] == 0xE2 || r.bytes[6] == 0x10))
             out.push_back({r.bytes[0], r.bytes[1], r.bytes[6]});
     return out;
 }
@@ -214,7 +215,7 @@ TEST_F(FeaturesPageTest, ThePowerSwitchAlwaysAsksForLevel254AndSetSendsTheBox) {
 TEST_F(FeaturesPageTest, TheStandbyTimerTextsAndWords) {
     Open("sim:full");
     TFeaturesPage& p = page();
-    const std::pair<int, const char*> cases[] = {{241, "30 min"},   {251, "330 min"}, {252, "21 min"},
+    const std::pair<int, const char*> cases[] = {{241, "30 min"},     {251, "330 min"},  {252, "21 min"},
                                                  {253, "8-12 hours"}, {240, "1200 sec"}, {0, "Disable"}};
     std::vector<Sent> expected;
     for (const auto& [position, text] : cases) {
@@ -305,9 +306,8 @@ TEST_F(FeaturesPageTest, SpindleButtonsOnBothPages) {
         std::vector<std::pair<QString, QColor>> seen;
         QTimer watch;
         watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            seen.emplace_back(group->lbSpindle->text(), group->SpindleShape->Color());
-        });
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { seen.emplace_back(group->lbSpindle->text(), group->SpindleShape->Color()); });
         watch.start();
         group->btStopSpindle->click();
         const std::pair<QString, QColor> down{QStringLiteral("Spinning Down..."), kSpindleBusy};

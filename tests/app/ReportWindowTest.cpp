@@ -29,8 +29,10 @@ std::string Blob(const char* name) { return std::string(KELVORA_SOURCE_DIR "/tes
 // drive that refuses SMART READ THRESHOLDS and an NVMe drive with a critical warning.
 std::string Drives() {
     return "[worn]\npath = sim:worn\nbus = SCS\nkind = sat\nsectors = 195371568\nata_data = " +
-           Blob("ST9100821AS--3.CME") + "\n[disk]\npath = sim:disk\nbus = SCS\nkind = sat\nsectors = 976773168\n"
-           "ata_data = " + Blob("WDC_WD5000AAKS--00TMA0-12.01C01") +
+           Blob("ST9100821AS--3.CME") +
+           "\n[disk]\npath = sim:disk\nbus = SCS\nkind = sat\nsectors = 976773168\n"
+           "ata_data = " +
+           Blob("WDC_WD5000AAKS--00TMA0-12.01C01") +
            "\n[ssd]\npath = sim:ssd\nbus = SCS\nkind = sat\nsectors = 234441648\nata_data = " +
            Blob("INTEL_SSDSA2CW120G3--4PC10302") +
            "\n[fail]\npath = sim:fail\nbus = SCS\nkind = sat\nsectors = 64\nata_fail = B0:D1\nata_data = " +
@@ -78,12 +80,14 @@ protected:
     // The text the web view shows, once it holds want.
     static QString ShownText(TfmSMARTForm* f, const QString& want) {
         QString text;
-        WaitFor([&] {
-            bool done = false;
-            f->wbReport->page()->toPlainText([&](const QString& t) { text = t, done = true; });
-            WaitFor([&] { return done; }, 5000);
-            return text.contains(want);
-        }, 30000);
+        WaitFor(
+            [&] {
+                bool done = false;
+                f->wbReport->page()->toPlainText([&](const QString& t) { text = t, done = true; });
+                WaitFor([&] { return done; }, 5000);
+                return text.contains(want);
+            },
+            30000);
         return text;
     }
     static void Shot(QWidget* w, const QString& name) {
@@ -112,8 +116,8 @@ TEST_F(ReportWindowTest, SmartReportOfADiskWithARedAttribute) {
     EXPECT_LE((f->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center()).manhattanLength(),
               2);
     const QString text = ShownText(f, QStringLiteral("Start/Stop Count"));
-    for (const char* want : {"Start/Stop Count", "Red", "Failing", "HDA Temperature Minimum", "Reallocation Event Count",
-                             "Yellow", "SWAT Error"})
+    for (const char* want : {"Start/Stop Count", "Red", "Failing", "HDA Temperature Minimum",
+                             "Reallocation Event Count", "Yellow", "SWAT Error"})
         EXPECT_TRUE(text.contains(QLatin1String(want))) << want << "\n" << text.toStdString();
     // The file in res is what was shown.
     QFile xml(folder.res() + QStringLiteral("SMART.xml"));
@@ -177,7 +181,8 @@ TEST_F(ReportWindowTest, IdentityReportFromTheTools) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Identity Info for WDC WD5000AAKS-00TMA0"));
     const QString text = ShownText(f, QStringLiteral("LBA48"));
-    for (const char* want : {"976773168", "UDMA 5", "Selected", "Transfer modes", "Automatic Acoustic Management (AAM)"})
+    for (const char* want :
+         {"976773168", "UDMA 5", "Selected", "Transfer modes", "Automatic Acoustic Management (AAM)"})
         EXPECT_TRUE(text.contains(QLatin1String(want))) << want;
     EXPECT_TRUE(QFile::exists(folder.res() + QStringLiteral("IDEID.xml")));
     Shot(f, QStringLiteral("report-identity.png"));
@@ -244,7 +249,8 @@ TEST_F(ReportWindowTest, ReadFailureShowsTheErrorAndNoWindow) {
     Main().btSmart->click();
     ASSERT_TRUE(WaitFor([&] { return !answers.seen().empty(); }, 5000));
     EXPECT_EQ(answers.seen()[0].title, QStringLiteral("ST320410A"));
-    EXPECT_TRUE(answers.seen()[0].text.startsWith(QStringLiteral("SMART Error : "))) << answers.seen()[0].text.toStdString();
+    EXPECT_TRUE(answers.seen()[0].text.startsWith(QStringLiteral("SMART Error : ")))
+        << answers.seen()[0].text.toStdString();
     EXPECT_TRUE(Windows().empty());
     EXPECT_FALSE(QFile::exists(folder.res() + QStringLiteral("SMART.xml")));
 }

@@ -42,7 +42,8 @@ TEST(RightsWarningTest, FollowsWhoRunsTheProgram) {
 }
 
 TEST(RightsWarningTest, AUserWithoutRootIsWarned) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user; FollowsWhoRunsTheProgram shows this user's side";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as another user; FollowsWhoRunsTheProgram shows this user's side";
     const passwd* nobody = getpwnam("nobody");
     ASSERT_NE(nobody, nullptr) << "no user nobody";
     const uid_t uid = nobody->pw_uid;

@@ -32,7 +32,8 @@ class ScanCheckTest : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ScanCheckTest, RefusesOrHoldsTheInput) {
     const CheckCase& c = GetParam();
-    const TScanParams p = CheckScanParams(QLatin1String(c.first), QLatin1String(c.size), QLatin1String(c.block), 100000);
+    const TScanParams p =
+        CheckScanParams(QLatin1String(c.first), QLatin1String(c.size), QLatin1String(c.block), 100000);
     if (!c.message) {
         EXPECT_TRUE(p.ok) << p.message.toStdString();
         EXPECT_EQ(p.blockSize, c.blockSize);
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"BlockZero", "0", "10", "0", kErrorNoSectors, 0},
                       CheckCase{"PastTheEnd", "99990", "11", "1", "The range goes past the end", 0},
                       CheckCase{"FirstPastTheEnd", "100000", "1", "1", "The range goes past the end", 0},
-                      CheckCase{"HugeSizeNoOverflow", "5", "9223372036854775807", "1", "The range goes past the end", 0}),
+                      CheckCase{"HugeSizeNoOverflow", "5", "9223372036854775807", "1", "The range goes past the end",
+                                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScanCheckTest, DefaultBlockSizeFollowsTheDiskSize) {

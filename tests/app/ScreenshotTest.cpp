@@ -49,7 +49,13 @@ TfmTestForm* RunWhole(TfmMain& w, int row) {
     auto* form = dynamic_cast<TfmTestForm*>(task->TestsForm().get());
     if (!form) return nullptr;
     form->show();
-    if (!WaitFor([&] { form->Timer1Timer(); return form->Ended(); }, 120000)) return nullptr;
+    if (!WaitFor(
+            [&] {
+                form->Timer1Timer();
+                return form->Ended();
+            },
+            120000))
+        return nullptr;
     return form;
 }
 
@@ -128,7 +134,12 @@ TEST_P(ScreenshotTest, WindowsAtScale) {
     stoppedForm->show();
     ASSERT_TRUE(WaitFor([&] { return RowText(w, 2, 4) == QStringLiteral("40%"); }, 60000));
     stoppedForm->btStopClick();
-    ASSERT_TRUE(WaitFor([&] { stoppedForm->Timer1Timer(); return stoppedForm->Ended(); }, 60000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            stoppedForm->Timer1Timer();
+            return stoppedForm->Ended();
+        },
+        60000));
     EXPECT_EQ(stoppedForm->RunState(), QStringLiteral("Stopped"));
     stoppedForm->TestsControl->setCurrentWidget(stoppedForm->MapTab);
     Save(stoppedForm, QStringLiteral("test-stopped") + suffix);

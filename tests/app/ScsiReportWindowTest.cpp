@@ -69,12 +69,14 @@ protected:
     }
     static QString ShownText(TfmSMARTForm* f, const QString& want) {
         QString text;
-        WaitFor([&] {
-            bool done = false;
-            f->wbReport->page()->toPlainText([&](const QString& t) { text = t, done = true; });
-            WaitFor([&] { return done; }, 5000);
-            return text.contains(want);
-        }, 30000);
+        WaitFor(
+            [&] {
+                bool done = false;
+                f->wbReport->page()->toPlainText([&](const QString& t) { text = t, done = true; });
+                WaitFor([&] { return done; }, 5000);
+                return text.contains(want);
+            },
+            30000);
         return text;
     }
     QByteArray ReportFile(const char* name) {
@@ -102,7 +104,8 @@ TEST_F(ScsiReportWindowTest, LogPagesBehindTheSmartButton) {
     for (const char* want : {"57C", "Watch:", "Count of LBAs with hard read errors", "2019 Year 07 Week",
                              "Blocks sent to initiator", "*****Hex Data*****", "Power on time"})
         EXPECT_TRUE(text.contains(QLatin1String(want))) << want << "\n" << text.toStdString();
-    EXPECT_TRUE(ReportFile("SMART.xml").startsWith("<?xml-stylesheet type=\"text/xsl\" href=\"SMART_SCSI.xslt\"?>\r\n"));
+    EXPECT_TRUE(
+        ReportFile("SMART.xml").startsWith("<?xml-stylesheet type=\"text/xsl\" href=\"SMART_SCSI.xslt\"?>\r\n"));
     EXPECT_EQ(f->SuggestedName(), QStringLiteral("SEAGULL SIM SAS DISK-SIM0001-SMART.mht"));
     // The start page shows the temperature of the log page.
     EXPECT_EQ(Main().findChild<QLabel*>(QStringLiteral("lbInfoTemp"))->text(), QStringLiteral("57 \u00B0C"));
@@ -149,8 +152,9 @@ TEST_F(ScsiReportWindowTest, DefectListsBehindGListAndPList) {
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->windowTitle(), QStringLiteral("SCSI Defects for SEAGULL SIM SAS DISK"));
         EXPECT_TRUE(ShownText(f, QLatin1String(c.want)).contains(QLatin1String(c.want)));
-        EXPECT_TRUE(ReportFile("DEFECTS.xml").startsWith(QByteArray("<?xml-stylesheet type=\"text/xsl\" href=\"") +
-                                                         c.stylesheet + "\"?>\r\n"));
+        EXPECT_TRUE(
+            ReportFile("DEFECTS.xml")
+                .startsWith(QByteArray("<?xml-stylesheet type=\"text/xsl\" href=\"") + c.stylesheet + "\"?>\r\n"));
         EXPECT_TRUE(f->SuggestedName().endsWith(QStringLiteral("-DEFECTS.mht")));
     }
     // The primary list has no logical format: refused, nothing opens.
@@ -170,9 +174,11 @@ TEST_F(ScsiReportWindowTest, RefusedAndMalformedRepliesInAnErrorBox) {
     Main().ShowPage(PageSCSIFeatures);
     ClickDefects(false, "btGList");
     ASSERT_TRUE(WaitFor([&] { return modal.seen().size() == 2; }, 5000));
-    EXPECT_TRUE(modal.seen()[0].text.startsWith(QStringLiteral("SMART Error : "))) << modal.seen()[0].text.toStdString();
-    EXPECT_EQ(modal.seen()[1].text, QStringLiteral("Get Defects Error : the drive's reply is malformed: a defect list of "
-                                                   "2 bytes ends inside a descriptor of 4"));
+    EXPECT_TRUE(modal.seen()[0].text.startsWith(QStringLiteral("SMART Error : ")))
+        << modal.seen()[0].text.toStdString();
+    EXPECT_EQ(modal.seen()[1].text,
+              QStringLiteral("Get Defects Error : the drive's reply is malformed: a defect list of "
+                             "2 bytes ends inside a descriptor of 4"));
     for (const auto& seen : modal.seen()) {
         EXPECT_EQ(seen.title, QStringLiteral("SEAGULL REFUSING"));
         EXPECT_EQ(seen.icon, int(QMessageBox::Critical));

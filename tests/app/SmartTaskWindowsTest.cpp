@@ -32,7 +32,8 @@ namespace {
 // A made-up SATA drive with every self-test; "extra" adds keys.
 std::string Drive(const std::string& extra) {
     return "[d]\nname = Smart Drive\nbus = SCS\nkind = sat\nsectors = 2048\nmodel = KV SMART DRIVE\n"
-           "serial = KV0001\ntemperature = 41\n" + extra;
+           "serial = KV0001\ntemperature = 41\n" +
+           extra;
 }
 
 class SmartTaskWindows : public ::testing::Test {
@@ -176,7 +177,8 @@ TEST(TrayIconPicture, TheTemperatureInPaleGreyBlueOnDarkSlate) {
                 for (int x = 0; x < size; ++x) {
                     const QColor c = image.pixelColor(x, y);
                     if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
-                            std::abs(c.blue() - ink.blue()) < 48)
+                            std::abs(c.blue() - ink.blue()) <
+                        48)
                         ++textPixels;
                     // Every pixel lies between the two colours (antialiased edges).
                     EXPECT_GE(c.red(), 0x36);

@@ -56,7 +56,7 @@ struct PlacementCase {
     const char* name;
     std::string settings;  // after the Version line
     bool centred;
-    QPoint pos;            // when not centred
+    QPoint pos;  // when not centred
     int scaleMode;
     bool checkUpdates;
 };

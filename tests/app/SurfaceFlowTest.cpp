@@ -38,8 +38,7 @@ namespace {
 
 // 2,000,000 sectors without an image (reads zeros at once); one bad and one slow sector
 // inside the range the tests use.
-const char* kDrive =
-    "[d]\nname = Flow Drive\nsectors = 2000000\nbad = 1000000-1000010\nslow = 1010000:60000\n";
+const char* kDrive = "[d]\nname = Flow Drive\nsectors = 2000000\nbad = 1000000-1000010\nslow = 1010000:60000\n";
 
 class SurfaceFlowTest : public ::testing::Test {
 protected:
@@ -123,7 +122,12 @@ TEST_F(SurfaceFlowTest, VerifyRunsToFinishedWithRowTotalsAndRedRow) {
     w.TestList->setCurrentItem(w.TestList->topLevelItem(0));
     w.TestList->ShowDetails();
     EXPECT_TRUE(form->isVisible());
-    ASSERT_TRUE(WaitFor([&] { form->Timer1Timer(); return form->Ended(); }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            form->Timer1Timer();
+            return form->Ended();
+        },
+        10000));
     EXPECT_EQ(form->RunState(), QStringLiteral("Finished"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Finished 100% - Disk Flow Drive-   task : VR-Verify"));
     EXPECT_EQ(form->Gauge->text(), QStringLiteral("Finished 100%"));
@@ -143,7 +147,7 @@ TEST_F(SurfaceFlowTest, MapDrawsEveryKindInOrderAndShowsTheLbaOfAClickedBox) {
     ASSERT_TRUE(WaitFor([&] { return form->Map()->CurrLBA() == 100; }, 5000));
     form->Map()->Flush();
     EXPECT_EQ(form->Map()->MapLba(), 0);
-    EXPECT_EQ(BoxColour(form, 0), QColor::fromRgb(kBlockKinds[7].fill));   // the bad block
+    EXPECT_EQ(BoxColour(form, 0), QColor::fromRgb(kBlockKinds[7].fill));  // the bad block
     EXPECT_EQ(BoxColour(form, 1), QColor::fromRgb(kBlockKinds[0].fill));
     EXPECT_EQ(BoxColour(form, 39), QColor::fromRgb(kBlockKinds[4].fill));  // the 60 ms block
     EXPECT_EQ(BoxColour(form, 100), QColor(Qt::white));                    // nothing drawn past the end
@@ -213,7 +217,12 @@ TEST_F(SurfaceFlowTest, PauseResumeAndStopThroughTheTaskMenu) {
     ASSERT_TRUE(WaitFor([&] { return task->TaskStatus() == tksFinished; }, 20000));
     EXPECT_EQ(RowText(w, 0, 4), QStringLiteral("Stopped"));
     EXPECT_EQ(w.StatusPanel0->text(), QStringLiteral("Active Tasks: 0"));
-    ASSERT_TRUE(WaitFor([&] { form->Timer1Timer(); return form->Ended(); }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            form->Timer1Timer();
+            return form->Ended();
+        },
+        10000));
     EXPECT_EQ(form->RunState(), QStringLiteral("Stopped"));
     const int percent = form->Gauge->value();
     EXPECT_GT(percent, 0);
@@ -353,24 +362,31 @@ TEST_F(SurfaceFlowTest, ReportWritesTheFilesAndShowsTheRenderedLog) {
     ASSERT_NE(form->LastReport(), nullptr);
     EXPECT_EQ(form->LastReport()->windowTitle(), QStringLiteral("Drive test result for Flow Drive"));
     QString shown;
-    ASSERT_TRUE(WaitFor([&] {
-        bool done = false;
-        form->LastReport()->wbReport->page()->toPlainText([&](const QString& t) { shown = t, done = true; });
-        WaitFor([&] { return done; }, 5000);
-        return shown.contains(QStringLiteral("Test : VR-Verify"));
-    }, 30000)) << shown.toStdString();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            bool done = false;
+            form->LastReport()->wbReport->page()->toPlainText([&](const QString& t) { shown = t, done = true; });
+            WaitFor([&] { return done; }, 5000);
+            return shown.contains(QStringLiteral("Test : VR-Verify"));
+        },
+        30000))
+        << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Bad block found, start LBA : 1000000")));
     // At the window's own size no picture is cut: nothing reaches past the page's width.
     QVariant fits;
     const QString measure = QStringLiteral(
         "Array.from(document.images).every(i => i.complete && i.getBoundingClientRect().right <= "
         "document.documentElement.clientWidth)");
-    ASSERT_TRUE(WaitFor([&] {
-        bool done = false;
-        form->LastReport()->wbReport->page()->runJavaScript(measure, [&](const QVariant& v) { fits = v, done = true; });
-        WaitFor([&] { return done; }, 5000);
-        return fits.toBool();
-    }, 10000)) << fits.toString().toStdString();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            bool done = false;
+            form->LastReport()->wbReport->page()->runJavaScript(measure,
+                                                                [&](const QVariant& v) { fits = v, done = true; });
+            WaitFor([&] { return done; }, 5000);
+            return fits.toBool();
+        },
+        10000))
+        << fits.toString().toStdString();
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ TEST(TestReportDocument, OutsideTextIsCleanedAndReadsBack) {
         {"tab and line feed kept", "a\tb\nc", "a\tb\nc"},
         {"control bytes", std::string("WD\x01\x1f") + '\0' + "X\r", "WD" + R + R + R + "X" + R},
         {"valid UTF-8 kept", "Größe \xE2\x82\xAC \xF0\x9F\x92\xBE", "Größe \xE2\x82\xAC \xF0\x9F\x92\xBE"},
-        {"Latin-1 byte", "Gr\xF6\xDF" "e", "Gr" + R + R + "e"},
+        {"Latin-1 byte",
+         "Gr\xF6\xDF"
+         "e",
+         "Gr" + R + R + "e"},
         {"truncated sequence at the end", "ab\xE2\x82", "ab" + R + R},
         {"stray continuation byte", "\x80x", R + "x"},
         {"overlong slash", "\xC0\xAF", R + R},

@@ -63,7 +63,8 @@ struct UpdateSetup {
 
 TEST(UpdateCheckTest, StartupCheckOfAnUnreachableServerShowsNoBox) {
     ProgramFolder folder;
-    folder.WriteSettings(CurrentVersionSettings("CheckUpdate=YES\nAcceptUpdate=NO\nUpdateURL=" + std::string(kClosedPort) + "\n"));
+    folder.WriteSettings(
+        CurrentVersionSettings("CheckUpdate=YES\nAcceptUpdate=NO\nUpdateURL=" + std::string(kClosedPort) + "\n"));
     ModalAnswerer modal;
     Program p({folder.WriteSim(kOneDrive), folder.dir(), {}});
     EXPECT_FALSE(SawAnyUpdateBox(modal));
@@ -135,7 +136,8 @@ TEST(UpdateCheckTest, CheckNowTellsWhatItFound) {
 
 TEST(UpdateCheckTest, CheckNowOfAnUnreachableServerReportsTheError) {
     ProgramFolder folder;
-    folder.WriteSettings(CurrentVersionSettings("CheckUpdate=NO\nAcceptUpdate=NO\nUpdateURL=" + std::string(kClosedPort) + "\n"));
+    folder.WriteSettings(
+        CurrentVersionSettings("CheckUpdate=NO\nAcceptUpdate=NO\nUpdateURL=" + std::string(kClosedPort) + "\n"));
     ModalAnswerer modal;
     Program p({folder.WriteSim(kOneDrive), folder.dir(), {}});
     p.main->CheckNow1->trigger();

@@ -130,9 +130,9 @@ TEST_F(DriveCommands, SmartTableNamesAndStates) {
     const Outcome r = Call(RunSmart, {"sim:sat"});
     ASSERT_EQ(r.code, 0) << r.err;
     // The captured ST320410A: names from the Seagate table, 5 reallocated sectors marked.
-    for (const char* line : {"Num  Attribute", "001  Raw Read Error Rate", "005  Reallocation Sector Count",
-                             "0000000000-0005", "yellow", "194  HDA Temperature", "40 C", "temperature: 40 C",
-                             "verdict: yellow", "self-test execution status: 0x"})
+    for (const char* line :
+         {"Num  Attribute", "001  Raw Read Error Rate", "005  Reallocation Sector Count", "0000000000-0005", "yellow",
+          "194  HDA Temperature", "40 C", "temperature: 40 C", "verdict: yellow", "self-test execution status: 0x"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_EQ(r.out.find("RED"), std::string::npos);
 }
@@ -335,9 +335,13 @@ TEST_F(DriveCommands, FeatureFailuresAreReported) {
 }
 
 TEST_F(DriveCommands, FeatureArgumentErrors) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"sim:usb"}, {"--aam", "128"}, {"sim:usb", "--pm", "254"}, {"sim:usb", "--aam", "256"},
-             {"sim:usb", "--apm"}, {"sim:usb", "--aam", "x"}, {"sim:usb", "--fast"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"sim:usb"},
+                                                                  {"--aam", "128"},
+                                                                  {"sim:usb", "--pm", "254"},
+                                                                  {"sim:usb", "--aam", "256"},
+                                                                  {"sim:usb", "--apm"},
+                                                                  {"sim:usb", "--aam", "x"},
+                                                                  {"sim:usb", "--fast"}}) {
         EXPECT_EQ(Call(RunFeatures, args).code, 2) << ::testing::PrintToString(args);
     }
 }

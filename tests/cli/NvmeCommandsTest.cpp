@@ -19,12 +19,10 @@ const std::string kNvme = "bus = NVM\nkind = nvme\nsectors = 2048\nselftest_inst
 const std::string kDrives =
     "[ok]\npath = sim:ok\n" + kNvme + "model = Good NVMe\nserial = S1\ntemperature = 50\nspare = 100\n" +
     "spare_threshold = 10\npercentage_used = 3\npower_on_hours = 4321\ntemperature_sensors = 45, 52\n" +
-    "[warn]\npath = sim:warn\n" + kNvme + "critical_warning = 0x04\n" +
-    "[spare]\npath = sim:spare\n" + kNvme + "spare = 5\nspare_threshold = 10\n" +
-    "[worn]\npath = sim:worn\n" + kNvme + "percentage_used = 93\n" +
-    "[used]\npath = sim:used\n" + kNvme + "percentage_used = 100\n" +
-    "[bad]\npath = sim:bad\n" + kNvme + "selftest_result = 7\n" +
-    "[notest]\npath = sim:notest\n" + kNvme + "self_test = no\nsector_size = 4096\n";
+    "[warn]\npath = sim:warn\n" + kNvme + "critical_warning = 0x04\n" + "[spare]\npath = sim:spare\n" + kNvme +
+    "spare = 5\nspare_threshold = 10\n" + "[worn]\npath = sim:worn\n" + kNvme + "percentage_used = 93\n" +
+    "[used]\npath = sim:used\n" + kNvme + "percentage_used = 100\n" + "[bad]\npath = sim:bad\n" + kNvme +
+    "selftest_result = 7\n" + "[notest]\npath = sim:notest\n" + kNvme + "self_test = no\nsector_size = 4096\n";
 
 struct Outcome {
     int code;

@@ -105,12 +105,21 @@ TEST_F(OneDisk, WhatTheDriveDoesNotOfferIsRefusedClearly) {
         const char* message;
     };
     const Case cases[] = {
-        {"no conveyance test (capability 0x1B)", RunSelfTest, {"sim:second", "conveyance"},
+        {"no conveyance test (capability 0x1B)",
+         RunSelfTest,
+         {"sim:second", "conveyance"},
          "selftest: sim:second reports no conveyance self-test; nothing was sent"},
-        {"a SCSI disk has no self-tests", RunSelfTest, {"sim:sas", "short"},
+        {"a SCSI disk has no self-tests",
+         RunSelfTest,
+         {"sim:sas", "short"},
          "selftest: sim:sas reports no short self-test; nothing was sent"},
-        {"nor an abort", RunSelfTest, {"sim:sas", "abort"}, "selftest: sim:sas reports no self-tests; nothing was sent"},
-        {"a SCSI disk has log pages, no SMART sectors", RunSmart, {"sim:sas", "--raw"},
+        {"nor an abort",
+         RunSelfTest,
+         {"sim:sas", "abort"},
+         "selftest: sim:sas reports no self-tests; nothing was sent"},
+        {"a SCSI disk has log pages, no SMART sectors",
+         RunSmart,
+         {"sim:sas", "--raw"},
          "smart: sim:sas is a SCSI disk: it has log pages, not ATA SMART sectors to dump"},
     };
     for (const auto& c : cases) {
@@ -124,8 +133,8 @@ TEST_F(OneDisk, WhatTheDriveDoesNotOfferIsRefusedClearly) {
     const Outcome conveyance = Call(RunSelfTest, {"sim:second", "conveyance"});
     EXPECT_EQ(conveyance.code, 1);
     for (const auto& record : platform::sim::CommandJournal("sim:second")) {
-        const bool selfTest = record.carrier != "scsi" && record.bytes.size() == 8 && record.bytes[0] == 0xD4 &&
-                              record.bytes[6] == 0xB0;
+        const bool selfTest =
+            record.carrier != "scsi" && record.bytes.size() == 8 && record.bytes[0] == 0xD4 && record.bytes[6] == 0xB0;
         EXPECT_FALSE(selfTest) << "a self-test command reached the drive through " << record.carrier;
     }
 

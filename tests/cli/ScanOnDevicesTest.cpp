@@ -58,8 +58,7 @@ TEST(ScanOnDevices, FourKiBLogicalBlocksEveryModeAgrees) {
 
     for (const char* mode : {"verify", "read", "butterfly"}) {
         SCOPED_TRACE(mode);
-        const Outcome r =
-            Scan({loop.path(), "--mode", mode, "--start", "1", "--count", "64", "--block", "1"}, options);
+        const Outcome r = Scan({loop.path(), "--mode", mode, "--start", "1", "--count", "64", "--block", "1"}, options);
         EXPECT_EQ(r.code, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("Bads 0"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("64 blocks of 1 sectors from LBA 1"), std::string::npos) << r.out;

@@ -19,7 +19,8 @@ using test::Blob;
 const std::string kDrives =
     "[sat]\npath = sim:sat\nbus = SCS\nkind = sat\nsectors = 64\nselftest_instant = yes\n"
     "[bad]\npath = sim:bad\nbus = SCS\nkind = sat\nsectors = 64\nselftest_instant = yes\nselftest_result = 73\n"
-    "[st]\npath = sim:st\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " + Blob("ST320410A--3.39") + "\n" +
+    "[st]\npath = sim:st\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " +
+    Blob("ST320410A--3.39") + "\n" +
     "[fail]\npath = sim:fail\nbus = IDE\nkind = ata\nsectors = 64\nata_fail = B0:D4\nata_data = " +
     Blob("ST320410A--3.39") + "\n" +
     "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n";
@@ -83,8 +84,9 @@ TEST_F(SelfTestCommand, RunsTheTestToItsEnd) {
 TEST_F(SelfTestCommand, TheDrivesVerdictIsTheExitCode) {
     const Outcome r = Call({"sim:bad", "--short"});
     EXPECT_EQ(r.code, 4);
-    EXPECT_EQ(r.out, "S.M.A.R.T. short self-test\nSelf-test execution status : error with read element failed  "
-                     "[70%]\nFinished\n");
+    EXPECT_EQ(r.out,
+              "S.M.A.R.T. short self-test\nSelf-test execution status : error with read element failed  "
+              "[70%]\nFinished\n");
 }
 
 TEST_F(SelfTestCommand, ATestTheDriveRefusesDidNotRun) {
@@ -132,9 +134,14 @@ TEST_F(SelfTestCommand, AbortSendsTheAbortSubcommand) {
 }
 
 TEST_F(SelfTestCommand, ArgumentErrors) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"sim:sat"}, {"--short"}, {"sim:sat", "--quick"}, {"sim:sat", "--short", "--abort"},
-             {"sim:sat", "--short", "--extended"}, {"sim:sat", "sim:st", "--short"}, {"sim:sat", "-s"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {"sim:sat"},
+                                                                  {"--short"},
+                                                                  {"sim:sat", "--quick"},
+                                                                  {"sim:sat", "--short", "--abort"},
+                                                                  {"sim:sat", "--short", "--extended"},
+                                                                  {"sim:sat", "sim:st", "--short"},
+                                                                  {"sim:sat", "-s"}}) {
         const Outcome r = Call(args);
         EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
         EXPECT_TRUE(test::AtaCommands("sim:sat").empty()) << ::testing::PrintToString(args);

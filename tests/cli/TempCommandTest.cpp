@@ -14,8 +14,8 @@ using test::Blob;
 const std::string kSas = "bus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n";
 const std::string kDrives =
     "[sat]\npath = sim:sat\nbus = SCS\nkind = sat\nsectors = 64\ntemperature = 7\n"
-    "[st]\npath = sim:st\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " + Blob("ST9100821AS--3.CME") + "\n" +
-    "[intel]\npath = sim:intel\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " +
+    "[st]\npath = sim:st\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " +
+    Blob("ST9100821AS--3.CME") + "\n" + "[intel]\npath = sim:intel\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " +
     Blob("INTEL_SSDSA2CW120G3--4PC10302") + "\n" + "[sas]\npath = sim:sas\n" + kSas + "temperature = 40\n" +
     "[ie]\npath = sim:ie\n" + kSas + "temperature_page = no\ntemperature = 42\ntrip_point = 60\n" +
     "[gen]\npath = sim:gen\nbus = NVME\nkind = generic\nsectors = 64\n";
@@ -69,9 +69,12 @@ TEST_F(TempCommand, TemperaturesOfEachKindOfDrive) {
 }
 
 TEST_F(TempCommand, ArgumentErrors) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"sim:sat", "--watch"}, {"sim:sat", "--watch", "0"}, {"sim:sat", "--watch", "5s"},
-             {"sim:sat", "sim:st"}, {"sim:sat", "--every", "5"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {"sim:sat", "--watch"},
+                                                                  {"sim:sat", "--watch", "0"},
+                                                                  {"sim:sat", "--watch", "5s"},
+                                                                  {"sim:sat", "sim:st"},
+                                                                  {"sim:sat", "--every", "5"}}) {
         const Outcome r = Call(args);
         EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);

@@ -19,11 +19,15 @@ TEST(CleanText, DriveStringsAndDocumentTextKeepOnlyWhatIsSafe) {
         {"tab\there\nline", "tab" + r + "here" + r + "line", "tab\there\nline"},
         {std::string("nul\0x", 5), "nul" + r + "x", "nul" + r + "x"},
         {"del\x7F", "del" + r, "del\x7F"},
-        {"csi\xC2\x9B" "2J", "csi" + r + r + "2J", "csi\xC2\x9B" "2J"},  // C1 control: one code point, two bytes
-        {"bad\xFF\xFE", "bad" + r + r, "bad" + r + r},                    // not UTF-8
-        {"short\xE2\x82", "short" + r + r, "short" + r + r},             // cut sequence
-        {"over\xC0\xAF", "over" + r + r, "over" + r + r},                // overlong '/'
-        {"sur\xED\xA0\x80", "sur" + r + r + r, "sur" + r + r + r},      // surrogate
+        {"csi\xC2\x9B"
+         "2J",
+         "csi" + r + r + "2J",
+         "csi\xC2\x9B"
+         "2J"},                                                     // C1 control: one code point, two bytes
+        {"bad\xFF\xFE", "bad" + r + r, "bad" + r + r},              // not UTF-8
+        {"short\xE2\x82", "short" + r + r, "short" + r + r},        // cut sequence
+        {"over\xC0\xAF", "over" + r + r, "over" + r + r},           // overlong '/'
+        {"sur\xED\xA0\x80", "sur" + r + r + r, "sur" + r + r + r},  // surrogate
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

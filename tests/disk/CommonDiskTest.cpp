@@ -85,7 +85,8 @@ TEST(DiskList, AddGetSetAndRegistryRecords) {
     TIDiskList list;
     EXPECT_EQ(list.Count(), 0);
     test::TempDir dir;
-    auto provider = std::make_shared<platform::sim::SimProvider>(dir.Write("d.ini", "[a]\nsectors=8\n[b]\nsectors=16\n"));
+    auto provider =
+        std::make_shared<platform::sim::SimProvider>(dir.Write("d.ini", "[a]\nsectors=8\n[b]\nsectors=16\n"));
     platform::SetActiveProvider(provider);
     TEngineRegistry registry;
     EXPECT_FALSE(registry.IsRegistered(engine::Generic));

@@ -12,7 +12,7 @@ TEST(DriveFeatures, SetFeatureWords) {
         uint16_t word, expected;
     };
     const Case cases[] = {
-        {AamWord(128, false), 0x4280}, {AamWord(254, false), 0x42FE}, {AamWord(1, false), 0x4201},
+        {AamWord(128, false), 0x4280}, {AamWord(254, false), 0x42FE},   {AamWord(1, false), 0x4201},
         {AamWord(0, true), 0xC200},    {AamWord(0x1FE, false), 0x42FE},  // only the low byte is sent
         {ApmWord(254, false), 0x05FE}, {ApmWord(1, false), 0x0501},     {ApmWord(0, true), 0x8500},
         {StandbyTimerWord(0), 0x0000}, {StandbyTimerWord(240), 0x00F0}, {StandbyTimerWord(253), 0x00FD},
@@ -21,9 +21,9 @@ TEST(DriveFeatures, SetFeatureWords) {
 }
 
 TEST(DriveFeatures, StandbyTimerTexts) {
-    const std::pair<int, const char*> cases[] = {{0, "Disable"},     {1, "5 sec"},    {12, "60 sec"},
-                                                 {240, "1200 sec"},  {241, "30 min"}, {242, "60 min"},
-                                                 {251, "330 min"},   {252, "21 min"}, {253, "8-12 hours"}};
+    const std::pair<int, const char*> cases[] = {{0, "Disable"},    {1, "5 sec"},    {12, "60 sec"},
+                                                 {240, "1200 sec"}, {241, "30 min"}, {242, "60 min"},
+                                                 {251, "330 min"},  {252, "21 min"}, {253, "8-12 hours"}};
     for (const auto& [n, text] : cases) EXPECT_EQ(StandbyTimerText(n), text) << n;
 }
 

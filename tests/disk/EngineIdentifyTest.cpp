@@ -14,10 +14,10 @@ using test::Blob;
 // I ATA features, X SCSI features, D SSD.
 std::string Flags(const IDisk& d) {
     std::string f;
-    const std::pair<char, bool> all[] = {{'S', d.SMARTSupport()},     {'s', d.ShortTestSupport()},
-                                         {'e', d.ExtTestSupport()},   {'c', d.ConvTestSupport()},
-                                         {'A', d.AAMSupport()},       {'P', d.APSupport()},
-                                         {'M', d.PMSupport()},        {'I', d.IDEFeaturesSupport()},
+    const std::pair<char, bool> all[] = {{'S', d.SMARTSupport()},        {'s', d.ShortTestSupport()},
+                                         {'e', d.ExtTestSupport()},      {'c', d.ConvTestSupport()},
+                                         {'A', d.AAMSupport()},          {'P', d.APSupport()},
+                                         {'M', d.PMSupport()},           {'I', d.IDEFeaturesSupport()},
                                          {'X', d.SCSIFeaturesSupport()}, {'D', d.isSSD()}};
     for (const auto& [letter, on] : all)
         if (on) f += letter;
@@ -105,8 +105,8 @@ TEST(EngineIdentify, UsbEngine) {
          "", "0100", "", 2048},
         {"INQUIRY byte 36 below 32: no serial", "bus = USB\nkind = bridge-none\ninquiry_serial = \x1FZ\n", "",
          dt::UsbInquiryOnly, "USB     Bridge", "", "0100", "", 2048},
-        {"memory stick with medium", "bus = USB\nkind = card-reader\n", "", dt::UsbRemovable, "Generic Card Reader",
-         "", "1.00", "", 2048},
+        {"memory stick with medium", "bus = USB\nkind = card-reader\n", "", dt::UsbRemovable, "Generic Card Reader", "",
+         "1.00", "", 2048},
         {"empty card reader", "bus = USB\nkind = card-reader\nno_length = 1\n", "", dt::UsbRemovable,
          "Generic Card Reader-No media", "", "1.00", "", 0},
         {"nothing answers: creation code", "bus = USB\nkind = timeout\n", "", dt::IdePassThrough, "Platform Name", "",
@@ -117,8 +117,8 @@ TEST(EngineIdentify, UsbEngine) {
 
 TEST(EngineIdentify, FireWireEngine) {
     const Case cases[] = {
-        {"SAT", "bus = SBP\nkind = bridge-sat\n" + kSt, "", dt::FireWireSat, "ST320410A", "5FB3QF34", "3.39",
-         "SseAPMI", 2048},
+        {"SAT", "bus = SBP\nkind = bridge-sat\n" + kSt, "", dt::FireWireSat, "ST320410A", "5FB3QF34", "3.39", "SseAPMI",
+         2048},
         {"JMicron-style", "bus = SBP\nkind = bridge-jmicron\n" + kSt, "", dt::FireWireJMicron, "ST320410A", "5FB3QF34",
          "3.39", "SseAPMI", 2048},
         {"Prolific-style", "bus = SBP\nkind = bridge-prolific\n" + kSt, "", dt::FireWireProlific, "ST320410A",
@@ -145,16 +145,16 @@ TEST(EngineIdentify, ScsiEngine) {
          dt::ScsiSat, "ST320410A", "5FB3QF34", "3.39", "SseAPMI", 39100223},
         {"SAT gives no identity: ATA pass-through", "bus = SCS\nkind = sat\nsilent_identify = sat12\n" + kSt, "",
          dt::AtaPassThrough, "ST320410A", "5FB3QF34", "3.39", "SseAPMI", 2048},
-        {"miniport only", "bus = SCS\nkind = bridge-none\nata_paths = miniport\n" + kSt, "", dt::Miniport,
-         "ST320410A", "5FB3QF34", "3.39", "SseAPM", 2048},
+        {"miniport only", "bus = SCS\nkind = bridge-none\nata_paths = miniport\n" + kSt, "", dt::Miniport, "ST320410A",
+         "5FB3QF34", "3.39", "SseAPM", 2048},
         {"SMART READ DATA fails: demoted, identity strings stay", "bus = SCS\nkind = sat\nata_fail = B0:D0\n" + kSt, "",
          dt::NotIdentified, "ST320410A", "5FB3QF34", "3.39", "", 2048},
         {"SMART ENABLE fails: demoted", "bus = SCS\nkind = sat\nata_fail = B0:D8\n" + kSt, "", dt::NotIdentified,
          "ST320410A", "5FB3QF34", "3.39", "", 2048},
         {"demoted SSD keeps its SSD flag", "bus = SCS\nkind = sat\nata_fail = B0:D0\n" + kIntel, "", dt::NotIdentified,
          "INTEL SSDSA2CW120G3", "CVPR109301UZ120LGN", "4PC10302", "D", 2048},
-        {"SAS disk under a SAS controller", "bus = SCS\nkind = scsi\n" + kSas, "", dt::TrueScsi,
-         "SEAGULL SIM SAS DISK", "SIM0001", "0001", "SX", 2048},
+        {"SAS disk under a SAS controller", "bus = SCS\nkind = scsi\n" + kSas, "", dt::TrueScsi, "SEAGULL SIM SAS DISK",
+         "SIM0001", "0001", "SX", 2048},
         {"SCSI disk that also gets the ATA attempt", "bus = SCS\nkind = scsi\n", "", dt::TrueScsi,
          "SEAGULL SIM SAS DISK", "SIM0001", "0001", "SX", 2048},
         {"INQUIRY version 0, no ATA attempt", "bus = SCS\nkind = scsi\ninquiry_version = 0\n" + kSas, "",
@@ -164,8 +164,8 @@ TEST(EngineIdentify, ScsiEngine) {
         {"version descriptor 0x0077", "bus = SCS\nkind = scsi\nversion_descriptor = 0x0077\n" + kSas, "",
          dt::ScsiInquiryOnly, "SEAGULL SIM SAS DISK", "SIM0001", "0001", "", 2048},
         {"4096-byte blocks without partition length",
-         "bus = SCS\nkind = scsi\nsector_size = 4096\nno_length = 1\n" + kSas, "", dt::TrueScsi,
-         "SEAGULL SIM SAS DISK", "SIM0001", "0001", "SX", 2047, 4096},
+         "bus = SCS\nkind = scsi\nsector_size = 4096\nno_length = 1\n" + kSas, "", dt::TrueScsi, "SEAGULL SIM SAS DISK",
+         "SIM0001", "0001", "SX", 2047, 4096},
         {"INQUIRY fails", "bus = SCS\nkind = timeout\n", "", dt::NotIdentified, "Platform Name", "", "", "", 0},
     };
     for (const auto& c : cases) Check(c);
@@ -173,8 +173,10 @@ TEST(EngineIdentify, ScsiEngine) {
 
 TEST(EngineIdentify, ScsiReadCapacityLastAddressAndBlockLength) {
     // 0x20000 blocks of 4096 bytes: the last address 0x1FFFF is the LBA.
-    test::SimDiskSet set("[d]\npath = sim:d\nbus = SCS\nkind = scsi\nsectors = 131072\nsector_size = 4096\n"
-                         "no_length = 1\n" + kSas);
+    test::SimDiskSet set(
+        "[d]\npath = sim:d\nbus = SCS\nkind = scsi\nsectors = 131072\nsector_size = 4096\n"
+        "no_length = 1\n" +
+        kSas);
     const DiskRef d = set.Disk("sim:d");
     EXPECT_EQ(d->LBA(), 0x1FFFF);
     EXPECT_EQ(d->SectorSize(), 4096);
@@ -185,8 +187,10 @@ TEST(EngineIdentify, GenericEngine) {
 }
 
 TEST(EngineIdentify, ControllerText) {
-    test::SimDiskSet set("[u]\npath = sim:u\nbus = USB\nkind = bridge-none\n"
-                         "[s]\npath = sim:s\nbus = SCS\nkind = scsi\n" + kSas);
+    test::SimDiskSet set(
+        "[u]\npath = sim:u\nbus = USB\nkind = bridge-none\n"
+        "[s]\npath = sim:s\nbus = SCS\nkind = scsi\n" +
+        kSas);
     EXPECT_EQ(set.Disk("sim:u")->ControllerType(), "USB Bus");
     EXPECT_EQ(set.Disk("sim:s")->ControllerType(), "SAS Controller");
 }

@@ -14,12 +14,11 @@ TEST(EngineNoThrow, EveryOperationOnEveryKindOfDrive) {
     std::string description;
     int n = 0;
     for (const char* bus : {"IDE", "USB", "SBP", "SCS", "NVM"})
-        for (const char* kind : {"ata", "sat", "bridge-jmicron", "bridge-none", "scsi", "card-reader", "timeout",
-                                 "generic"}) {
+        for (const char* kind :
+             {"ata", "sat", "bridge-jmicron", "bridge-none", "scsi", "card-reader", "timeout", "generic"}) {
             ++n;
-            description += "[d" + std::to_string(n - 1) + "]\nbus = " + bus + "\nkind = " + kind +
-                           "\nsectors = 64\n" + st + (n % 3 == 0 ? "silent_identify = yes\n" : "") +
-                           (n % 5 == 0 ? "unopenable = 1\n" : "");
+            description += "[d" + std::to_string(n - 1) + "]\nbus = " + bus + "\nkind = " + kind + "\nsectors = 64\n" +
+                           st + (n % 3 == 0 ? "silent_identify = yes\n" : "") + (n % 5 == 0 ? "unopenable = 1\n" : "");
         }
     test::SimDiskSet set(description);
     ASSERT_EQ(DiskList.Count(), n);
@@ -44,7 +43,8 @@ TEST(EngineNoThrow, EveryOperationOnEveryKindOfDrive) {
             d.SpinDown();
             d.SpinUp();
             d.SMARTTest(1);
-            for (uint16_t code : {0x00FB, 0x0D4D, 0x3F15, 0x1837, 0x1234, 0xFFFF}) d.ExecuteCommand(code, buf.data(), len);
+            for (uint16_t code : {0x00FB, 0x0D4D, 0x3F15, 0x1837, 0x1234, 0xFFFF})
+                d.ExecuteCommand(code, buf.data(), len);
             len = 70000;
             d.ExecuteCommand(0x004D, buf.data(), len);
             d.ExecuteCommand(0x004D, nullptr, len);

@@ -81,8 +81,9 @@ TEST(EngineNvme, SectorsReadThroughTheFormatInUse) {
 }
 
 TEST(EngineNvme, HealthLogThroughExecuteCommand) {
-    test::SimDiskSet set(Drive("critical_warning = 0x09\ntemperature = 50\nspare = 3\nspare_threshold = 10\n"
-                               "percentage_used = 7\npower_on_hours = 1234\nunsafe_shutdowns = 5\n"));
+    test::SimDiskSet set(
+        Drive("critical_warning = 0x09\ntemperature = 50\nspare = 3\nspare_threshold = 10\n"
+              "percentage_used = 7\npower_on_hours = 1234\nunsafe_shutdowns = 5\n"));
     const DiskRef d = set.Disk("sim:d");
     std::vector<uint8_t> page(nvme::kHealthLogBytes, 0xAA);
     uint32_t len = static_cast<uint32_t>(page.size());
@@ -151,7 +152,7 @@ TEST(EngineNvme, DeviceSelfTestRunsAndAborts) {
     l = SelfTestLog(*d);
     EXPECT_EQ(l.currentOperation, 0);
     EXPECT_EQ(l.resultTest, 2);
-    EXPECT_EQ(l.resultCode, 1);  // aborted by a Device Self-test command
+    EXPECT_EQ(l.resultCode, 1);      // aborted by a Device Self-test command
     EXPECT_NE(d->SMARTTest(3), 0u);  // NVMe has no conveyance test
     EXPECT_EQ(d->LastResult().kind, TResultKind::NotCarried);
 }

@@ -25,24 +25,23 @@ const std::string kSt = "sectors = 64\nata_data = " + Blob("ST320410A--3.39") + 
 const std::string kSas = "controller = PCI\\CC_010700\n";
 
 // One drive of each ATA-carrying DiskType, with the carrier its commands arrive through.
-const std::string kAtaSet =
-    "[ata]\npath = sim:ata\nbus = IDE\nkind = ata\n" + kSt +
-    "[ide]\npath = sim:ide\nbus = IDE\nkind = ata\nata_paths = ide\n" + kSt +
-    "[dfp]\npath = sim:dfp\nbus = IDE\nkind = ata\nata_paths = smart_driver\n" + kSt +
-    "[mini]\npath = sim:mini\nbus = IDE\nkind = ata\nata_paths = miniport\n" + kSt +
-    "[sat]\npath = sim:sat\nbus = SCS\nkind = sat\n" + kSt +
-    "[cypress]\npath = sim:cypress\nbus = USB\nkind = bridge-cypress\n" + kSt +
-    "[usbsat]\npath = sim:usbsat\nbus = USB\nkind = bridge-sat\n" + kSt +
-    "[jmicron]\npath = sim:jmicron\nbus = USB\nkind = bridge-jmicron\n" + kSt +
-    "[sunplus]\npath = sim:sunplus\nbus = USB\nkind = bridge-sunplus\n" + kSt +
-    "[prolific]\npath = sim:prolific\nbus = USB\nkind = bridge-prolific\n" + kSt +
-    "[e3]\npath = sim:e3\nbus = USB\nkind = bridge-e3\n" + kSt +
-    "[e0]\npath = sim:e0\nbus = USB\nkind = bridge-e0\n" + kSt +
-    "[usbmini]\npath = sim:usbmini\nbus = USB\nkind = bridge-none\nata_paths = miniport\n" + kSt +
-    "[fwsat]\npath = sim:fwsat\nbus = SBP\nkind = bridge-sat\n" + kSt +
-    "[fwjm]\npath = sim:fwjm\nbus = SBP\nkind = bridge-jmicron\n" + kSt +
-    "[fwpl]\npath = sim:fwpl\nbus = SBP\nkind = bridge-prolific\n" + kSt +
-    "[fwmini]\npath = sim:fwmini\nbus = SBP\nkind = bridge-none\nata_paths = miniport\n" + kSt;
+const std::string kAtaSet = "[ata]\npath = sim:ata\nbus = IDE\nkind = ata\n" + kSt +
+                            "[ide]\npath = sim:ide\nbus = IDE\nkind = ata\nata_paths = ide\n" + kSt +
+                            "[dfp]\npath = sim:dfp\nbus = IDE\nkind = ata\nata_paths = smart_driver\n" + kSt +
+                            "[mini]\npath = sim:mini\nbus = IDE\nkind = ata\nata_paths = miniport\n" + kSt +
+                            "[sat]\npath = sim:sat\nbus = SCS\nkind = sat\n" + kSt +
+                            "[cypress]\npath = sim:cypress\nbus = USB\nkind = bridge-cypress\n" + kSt +
+                            "[usbsat]\npath = sim:usbsat\nbus = USB\nkind = bridge-sat\n" + kSt +
+                            "[jmicron]\npath = sim:jmicron\nbus = USB\nkind = bridge-jmicron\n" + kSt +
+                            "[sunplus]\npath = sim:sunplus\nbus = USB\nkind = bridge-sunplus\n" + kSt +
+                            "[prolific]\npath = sim:prolific\nbus = USB\nkind = bridge-prolific\n" + kSt +
+                            "[e3]\npath = sim:e3\nbus = USB\nkind = bridge-e3\n" + kSt +
+                            "[e0]\npath = sim:e0\nbus = USB\nkind = bridge-e0\n" + kSt +
+                            "[usbmini]\npath = sim:usbmini\nbus = USB\nkind = bridge-none\nata_paths = miniport\n" +
+                            kSt + "[fwsat]\npath = sim:fwsat\nbus = SBP\nkind = bridge-sat\n" + kSt +
+                            "[fwjm]\npath = sim:fwjm\nbus = SBP\nkind = bridge-jmicron\n" + kSt +
+                            "[fwpl]\npath = sim:fwpl\nbus = SBP\nkind = bridge-prolific\n" + kSt +
+                            "[fwmini]\npath = sim:fwmini\nbus = SBP\nkind = bridge-none\nata_paths = miniport\n" + kSt;
 
 struct AtaDrive {
     const char* path;
@@ -77,7 +76,8 @@ std::array<uint8_t, 512> CaptureSection(const char* tag) {
     std::array<uint8_t, 512> out{};
     for (size_t at = 0; at + 8 <= b.size();) {
         const size_t n = size_t(b[at + 4]) << 24 | size_t(b[at + 5]) << 16 | size_t(b[at + 6]) << 8 | b[at + 7];
-        if (std::string(b.begin() + long(at), b.begin() + long(at + 4)) == tag) std::copy_n(b.begin() + long(at + 8), 512, out.begin());
+        if (std::string(b.begin() + long(at), b.begin() + long(at + 4)) == tag)
+            std::copy_n(b.begin() + long(at + 8), 512, out.begin());
         at += 8 + n;
     }
     return out;
@@ -159,8 +159,8 @@ TEST_F(AtaOperations, SetFeatureReachesTheDriveState) {
     ASSERT_EQ(d->SetFeature(0x4280), 0u);
     std::array<uint8_t, 512> id{};
     ASSERT_EQ(d->GetID(id.data()), 0u);
-    EXPECT_EQ(id[2 * 94], 0x80);              // current acoustic level
-    EXPECT_TRUE(id[2 * 86 + 1] & 0x02);       // word 86 bit 9: AAM enabled
+    EXPECT_EQ(id[2 * 94], 0x80);         // current acoustic level
+    EXPECT_TRUE(id[2 * 86 + 1] & 0x02);  // word 86 bit 9: AAM enabled
 }
 
 TEST_F(AtaOperations, SelfTestsRunThroughEveryTransport) {
@@ -230,8 +230,9 @@ TEST(AtaFailures, RefusedCommandsGiveTheTransportCode) {
 }
 
 TEST(AtaFailures, NoTransportMeansResultOneAndNothingSent) {
-    test::SimDiskSet set("[u]\npath = sim:u\nbus = USB\nkind = bridge-none\n"
-                         "[i]\npath = sim:i\nbus = IDE\nkind = generic\n");
+    test::SimDiskSet set(
+        "[u]\npath = sim:u\nbus = USB\nkind = bridge-none\n"
+        "[i]\npath = sim:i\nbus = IDE\nkind = generic\n");
     for (const char* path : {"sim:u", "sim:i"}) {
         SCOPED_TRACE(path);
         auto& d = static_cast<TAtaCommandDisk&>(*set.Disk(path));
@@ -254,7 +255,8 @@ TEST(AtaFailures, NoTransportMeansResultOneAndNothingSent) {
 
 TEST(AtaFailures, SpindleFallbackUsesTheScsiConvention) {
     // No INQUIRY, no ATA: USB and FireWire keep the creation code and stop the spindle with START STOP UNIT.
-    test::SimDiskSet set("[u]\npath = sim:u\nbus = USB\nkind = timeout\n[f]\npath = sim:f\nbus = SBP\nkind = timeout\n");
+    test::SimDiskSet set(
+        "[u]\npath = sim:u\nbus = USB\nkind = timeout\n[f]\npath = sim:f\nbus = SBP\nkind = timeout\n");
     for (const char* path : {"sim:u", "sim:f"}) {
         const DiskRef d = set.Disk(path);
         EXPECT_EQ(d->DiskType(), dt::IdePassThrough);

@@ -50,8 +50,7 @@ TEST(ProbeOrder, UsbBridges) {
         for (uint8_t op : ops)
             EXPECT_TRUE(op == 0x12 || op == c.probes.back() || std::count(c.probes.begin(), c.probes.end(), op))
                 << int(op);
-        EXPECT_EQ(std::count(ops.begin() + long(c.probes.size()), ops.end(), 0xA1) > 0,
-                  c.probes.back() == 0xA1);
+        EXPECT_EQ(std::count(ops.begin() + long(c.probes.size()), ops.end(), 0xA1) > 0, c.probes.back() == 0xA1);
     }
 }
 

@@ -51,7 +51,12 @@ TEST_F(ScsiEngine, CommandBlocksAndLengths) {
         {"LOG SENSE informational exceptions", 0x2F4D, 300, {0x4D, 0, 0x6F, 0, 0, 0, 0, 0x01, 0x2C, 0}, 300, 0x2F},
         {"MODE SENSE all pages", 0x3F15, 600, {0x1A, 0, 0x3F, 0, 0xFF, 0}, 512, 115},
         {"MODE SENSE caching page", 0x0815, 512, {0x1A, 0, 0x08, 0, 0xFF, 0}, 512, 31},
-        {"READ DEFECT DATA grown list, block format", 0x0837, 65535, {0x37, 0, 0x08, 0, 0, 0, 0, 0xFF, 0xFF, 0}, 65535, 0},
+        {"READ DEFECT DATA grown list, block format",
+         0x0837,
+         65535,
+         {0x37, 0, 0x08, 0, 0, 0, 0, 0xFF, 0xFF, 0},
+         65535,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +78,7 @@ TEST_F(ScsiEngine, ReplyContents) {
     EXPECT_EQ(buf[9], 41);  // first parameter: current temperature
     len = 65535;
     ASSERT_EQ(d->ExecuteCommand(0x1837, buf.data(), len), 0u);  // both lists, short block format
-    EXPECT_EQ(buf[3], 5 * 4);                                 // list length: five LBAs
+    EXPECT_EQ(buf[3], 5 * 4);                                   // list length: five LBAs
     EXPECT_EQ(Bytes(buf.begin() + 4, buf.begin() + 8), Bytes({0, 0, 0, 100}));
     ASSERT_EQ(d->ExecuteCommand(0x0815, buf.data(), len), 0u);
     EXPECT_EQ(buf[3], 8);  // block descriptor length
@@ -90,8 +95,7 @@ TEST_F(ScsiEngine, FailuresCarryPackedSenseAndLeaveBufferAndLength) {
         {"sim:sas", 0x0B4D, 0x052400},  // unsupported log page: ILLEGAL REQUEST, invalid field in CDB
         {"sim:sas", 0x2215, 0x052400},  // unsupported mode page
         {"sim:sas", 0x0737, 0x052400},  // unsupported defect format
-        {"sim:late", 0x0D4D, 0xFFFFFFFF},
-        {"sim:late", 0x0037, 0xFFFFFFFF},
+        {"sim:late", 0x0D4D, 0xFFFFFFFF}, {"sim:late", 0x0037, 0xFFFFFFFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cmd);
@@ -144,9 +148,9 @@ TEST_F(ScsiEngine, IdentityIsTheInquiryReply) {
     std::array<uint8_t, 512> id;
     id.fill(0xEE);
     EXPECT_EQ(set_.Disk("sim:sas")->GetID(id.data()), 0u);
-    EXPECT_EQ(id[2], 6);                                    // version
+    EXPECT_EQ(id[2], 6);  // version
     EXPECT_EQ(std::string(id.begin() + 8, id.begin() + 15), "SEAGULL");
-    EXPECT_EQ(id[96], 0);                                   // zeroed past the reply
+    EXPECT_EQ(id[96], 0);  // zeroed past the reply
     EXPECT_EQ(set_.Disk("sim:late")->GetID(id.data()), platform::kErrorTimeout);
 }
 
@@ -159,7 +163,8 @@ TEST_F(ScsiEngine, SpindleThroughStartStopUnit) {
 }
 
 TEST(ScsiEngineSat, SpindleAndFeaturesOfAnAtaDriveBehindSat) {
-    test::SimDiskSet set("[s]\npath = sim:s\nbus = SCS\nkind = sat\nata_data = " + test::Blob("ST320410A--3.39") + "\n");
+    test::SimDiskSet set("[s]\npath = sim:s\nbus = SCS\nkind = sat\nata_data = " + test::Blob("ST320410A--3.39") +
+                         "\n");
     const DiskRef d = set.Disk("sim:s");
     ASSERT_EQ(d->DiskType(), dt::ScsiSat);
     // START STOP UNIT even though ATA commands reach the drive.

@@ -19,17 +19,21 @@ TEST(DetectControllerKind, WalksUpToThreeAncestors) {
         TControllerType expected;
     };
     const Case cases[] = {
-        {"AHCI parent, programming interface digits ignored", {Ids{"PCI\\VEN_8086&DEV_2922&CC_010601", "PCI\\CC_0106"}},
+        {"AHCI parent, programming interface digits ignored",
+         {Ids{"PCI\\VEN_8086&DEV_2922&CC_010601", "PCI\\CC_0106"}},
          ctSATA},
         {"RAID parent", {Ids{"PCI\\VEN_1000&CC_010400", "PCI\\CC_010400"}}, ctRAID},
         {"class only inside a longer identifier does not count", {Ids{"PCI\\VEN_1000&CC_010400"}}, ctUnknown},
         {"USB controller as third ancestor",
-         {Ids{"USB\\Class_08&SubClass_06&Prot_50"}, Ids{"USB\\ROOT_HUB30"}, Ids{"PCI\\CC_0C0330"}}, ctUSB},
+         {Ids{"USB\\Class_08&SubClass_06&Prot_50"}, Ids{"USB\\ROOT_HUB30"}, Ids{"PCI\\CC_0C0330"}},
+         ctUSB},
         {"controller as fourth ancestor is too far",
-         {Ids{"USB\\Class_08"}, Ids{"USB\\Class_09"}, Ids{"USB\\ROOT_HUB30"}, Ids{"PCI\\CC_0C0330"}}, ctUnknown},
+         {Ids{"USB\\Class_08"}, Ids{"USB\\Class_09"}, Ids{"USB\\ROOT_HUB30"}, Ids{"PCI\\CC_0C0330"}},
+         ctUnknown},
         {"no parent", {}, ctUnknown},
         {"unreadable identifiers stop the walk", {std::nullopt, Ids{"PCI\\CC_0106"}}, ctUnknown},
-        {"an empty identifier ends that ancestor's list", {Ids{"ACPI\\X", "", "PCI\\CC_0106"}, Ids{"PCI\\CC_0107"}},
+        {"an empty identifier ends that ancestor's list",
+         {Ids{"ACPI\\X", "", "PCI\\CC_0106"}, Ids{"PCI\\CC_0107"}},
          ctSAS},
         {"identifiers are trimmed and compared case-sensitively", {Ids{"  pci\\cc_0106 ", "PCI\\CC_0108  "}}, ctNVMe},
         {"FC before SATA in table order", {Ids{"PCI\\CC_0C0400"}}, ctFiber},
@@ -137,8 +141,8 @@ protected:
 TEST_F(EnumerationRun, TenDisksTenStatusesInListOrder) {
     std::string sim;
     for (int i = 0; i < 10; ++i)
-        sim += "[d" + std::to_string(i) + "]\nname=Disk " + std::to_string(i) + "\nbus=NVM\nsectors=" +
-               std::to_string(1000 + i) + "\n";
+        sim += "[d" + std::to_string(i) + "]\nname=Disk " + std::to_string(i) +
+               "\nbus=NVM\nsectors=" + std::to_string(1000 + i) + "\n";
     auto provider = Provider(sim);
     platform::IniFile settings(dir / "main.ini");
     const auto decided = EnumerateDisks(*provider, settings);

@@ -90,7 +90,8 @@ TEST(IdentitySector, SelfTestCapabilityBits) {
         uint8_t byte367;
         bool shortExt, conveyance;
     };
-    for (const Case c : {Case{0x7B, true, true}, Case{0x1B, true, false}, Case{0x20, false, true}, Case{0x0F, false, false}}) {
+    for (const Case c :
+         {Case{0x7B, true, true}, Case{0x1B, true, false}, Case{0x20, false, true}, Case{0x0F, false, false}}) {
         Sector s{};
         s[367] = c.byte367;
         const auto t = identity::ParseSelfTests(s.data());

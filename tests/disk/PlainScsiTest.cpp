@@ -21,6 +21,7 @@ TEST(PlainScsi, CommandsReachTheDeviceAsSpecifiedBlocks) {
         uint32_t dataLength;
         uint32_t timeout;
     };
+    // clang-format off
     const Case cases[] = {
         {"INQUIRY 96", [](auto& d) { uint8_t b[96]; Inquiry(d, b, 96); }, {0x12, 0, 0, 0, 0x60, 0},
          DataDirection::In, 96, 3},
@@ -33,6 +34,7 @@ TEST(PlainScsi, CommandsReachTheDeviceAsSpecifiedBlocks) {
         {"START STOP UNIT start", [](auto& d) { StartStopUnit(d, true); }, {0x1B, 0x01, 0, 0, 0x01, 0},
          DataDirection::None, 0, 10},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TransportFakeDevice dev;

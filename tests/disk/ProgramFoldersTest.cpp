@@ -93,7 +93,8 @@ TEST(ProgramFolders, ReadOnlyFilesAndSettingsByLayout) {
         if (c.shared) fs::create_directories(SharedFolder(prefix.path()));
         const std::string programDir = Slash(prefix.path() / "bin");
 
-        EXPECT_EQ(InstalledResFolder(programDir), c.wantShared ? Slash(SharedFolder(prefix.path())) : programDir + "res/");
+        EXPECT_EQ(InstalledResFolder(programDir),
+                  c.wantShared ? Slash(SharedFolder(prefix.path())) : programDir + "res/");
         // The installed share folder is never written, even where it could be (root, or as here a folder we own).
         EXPECT_EQ(ResFolderIsWritable(programDir), c.writable);
         const std::string settings = SettingsPath(programDir);

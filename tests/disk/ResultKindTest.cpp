@@ -76,8 +76,7 @@ TEST(ResultKind, EveryFailureKeepsItsReason) {
              return d.ExecuteCommand(0x0B4D, buf, len);
          },
          0x052400, TResultKind::ScsiSense, "SCSI sense key 0x5, additional sense 0x24/0x00"},
-        {"a read the system fails", "sim:ata",
-         [](test::TransportFakeDevice&) {},
+        {"a read the system fails", "sim:ata", [](test::TransportFakeDevice&) {},
          [](IDisk& d) {
              uint8_t buf[512];
              int64_t pos = 0;

@@ -32,11 +32,11 @@ struct ValueCase {
 
 TEST(Settings, ValueRules) {
     const ValueCase cases[] = {
-        {"100", kLeft, 100, false},       {"-20", kTop, -20, false},
-        {"abc", kLeft, 0, false},         {"12px", kTop, 0, false},   // unparsable edges give 0
-        {"", kLeft, 0, false},            {"x", kScale, -1, false},  // unparsable scale gives -1
-        {"2", kScale, 2, false},          {"yes", kCheckUpdate, 0, false},  // case-sensitive "YES"
-        {"YES", kAcceptUpdate, 0, true},  {"yes", kUseDFP, 0, true},        // upper-cased before comparing
+        {"100", kLeft, 100, false},      {"-20", kTop, -20, false},
+        {"abc", kLeft, 0, false},        {"12px", kTop, 0, false},         // unparsable edges give 0
+        {"", kLeft, 0, false},           {"x", kScale, -1, false},         // unparsable scale gives -1
+        {"2", kScale, 2, false},         {"yes", kCheckUpdate, 0, false},  // case-sensitive "YES"
+        {"YES", kAcceptUpdate, 0, true}, {"yes", kUseDFP, 0, true},        // upper-cased before comparing
         {"Yes ", kUseDFP, 0, false},
     };
     for (const auto& c : cases) {

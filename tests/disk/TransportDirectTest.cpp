@@ -50,7 +50,8 @@ TEST(TransportDirect, RequestsReachTheirPlatformPath) {
          [](Transport) { return SmartEnableTaskFile(); }, false, 0x1B0504},
         {"SMART DISABLE", [](auto& d, Transport t, uint8_t*) { return SmartDisable(d, t); },
          [](Transport) { return SmartDisableTaskFile(); }, false, 0x1B0505},
-        {"self-test", [](auto& d, Transport t, uint8_t*) {
+        {"self-test",
+         [](auto& d, Transport t, uint8_t*) {
              TaskFile tf = SmartExecuteOfflineTaskFile(2);
              return Send(d, t, tf, false, nullptr);
          },
@@ -93,6 +94,7 @@ struct SuccessCase {
     uint32_t expected;
 };
 
+// clang-format off
 const SuccessCase kSuccessCases[] = {
     {"ATA pass-through full sector", Transport::AtaPassThrough, SuccessCase::ReadData, {}, 0},
     {"ATA pass-through 511 bytes", Transport::AtaPassThrough, SuccessCase::ReadData, {.transferred = 511}, 1},
@@ -122,6 +124,7 @@ const SuccessCase kSuccessCases[] = {
     {"miniport return code", Transport::Miniport, SuccessCase::ReadData, {.miniportReturnCode = 1}, 1},
     {"miniport identity, return code", Transport::Miniport, SuccessCase::IdentifyCmd, {.miniportReturnCode = 3}, 1},
 };
+// clang-format on
 
 TEST(TransportDirect, SuccessTestsAndCopyOnlyOnSuccess) {
     for (const auto& c : kSuccessCases) {

@@ -88,25 +88,25 @@ enum class Cmd { Identify, ReadData, ReadThresholds, Enable, Disable, SelfTest }
 uint32_t RunCommand(platform::IDevice& dev, Transport t, Cmd c) {
     uint8_t buffer[512];
     switch (c) {
-    case Cmd::Identify: return Identify(dev, t, buffer);
-    case Cmd::ReadData: return SmartReadData(dev, t, buffer);
-    case Cmd::ReadThresholds: return SmartReadThresholds(dev, t, buffer);
-    case Cmd::Enable: return SmartEnable(dev, t);
-    case Cmd::Disable: return SmartDisable(dev, t);
-    case Cmd::SelfTest: {
-        TaskFile tf = SmartExecuteOfflineTaskFile(1);
-        return Send(dev, t, tf, false, nullptr);
-    }
+        case Cmd::Identify: return Identify(dev, t, buffer);
+        case Cmd::ReadData: return SmartReadData(dev, t, buffer);
+        case Cmd::ReadThresholds: return SmartReadThresholds(dev, t, buffer);
+        case Cmd::Enable: return SmartEnable(dev, t);
+        case Cmd::Disable: return SmartDisable(dev, t);
+        case Cmd::SelfTest: {
+            TaskFile tf = SmartExecuteOfflineTaskFile(1);
+            return Send(dev, t, tf, false, nullptr);
+        }
     }
     return 0;
 }
 
 bool Rescans(Transport t, Cmd c) {
     switch (t) {
-    case Transport::AtaPassThrough:
-    case Transport::IdePassThrough: return false;
-    case Transport::Miniport: return c != Cmd::ReadData && c != Cmd::ReadThresholds;
-    default: return c == Cmd::Identify;  // SMART driver and every SCSI-wrapped transport
+        case Transport::AtaPassThrough:
+        case Transport::IdePassThrough: return false;
+        case Transport::Miniport: return c != Cmd::ReadData && c != Cmd::ReadThresholds;
+        default: return c == Cmd::Identify;  // SMART driver and every SCSI-wrapped transport
     }
 }
 

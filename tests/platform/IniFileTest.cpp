@@ -59,7 +59,8 @@ TEST(IniFile, WritesReplaceInPlaceAndKeepOtherContentAndOrder) {
 // A section header ends with its line, even when its "]" is missing; a folder is no file.
 TEST(IniFile, MalformedHeadersAndFoldersDoNotSwallowSettings) {
     TempDir dir;
-    const std::string path = dir.Write("main.ini", "\xEF\xBB\xBF[MAIN\r\nmLeft=5\n[usb]\nType=USB\r  [Disk1 \nDeviceID=x\n");
+    const std::string path =
+        dir.Write("main.ini", "\xEF\xBB\xBF[MAIN\r\nmLeft=5\n[usb]\nType=USB\r  [Disk1 \nDeviceID=x\n");
     {
         IniFile ini(path);
         EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"MAIN", "usb", "Disk1"}));

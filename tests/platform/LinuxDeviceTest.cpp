@@ -132,12 +132,12 @@ TEST_P(PartialBlocks, WritesReadsAndVerifiesAgreeOnAnyByteRange) {
         uint32_t length;
     };
     const Range ranges[] = {
-        {100, 512},              // inside the first block
-        {512, 512},              // one 512-byte sector: part of a 4 KiB block
-        {4096 + 512, 1024},      // the middle of a 4 KiB block
-        {4096 * 3 - 512, 1024},  // across a 4 KiB boundary
-        {8192 * 2, 4096},        // whole blocks
-        {4096 * 5 + 7, 9000},    // partial head, whole middle, partial tail
+        {100, 512},                // inside the first block
+        {512, 512},                // one 512-byte sector: part of a 4 KiB block
+        {4096 + 512, 1024},        // the middle of a 4 KiB block
+        {4096 * 3 - 512, 1024},    // across a 4 KiB boundary
+        {8192 * 2, 4096},          // whole blocks
+        {4096 * 5 + 7, 9000},      // partial head, whole middle, partial tail
         {kImageBytes - 700, 700},  // up to the end of the device
     };
     std::string expected = original;

@@ -28,7 +28,8 @@ TEST(NvmeQueryLayout, RequestHeadsByteForByte) {
         {"identify controller", {wl::kNvmeDataTypeIdentify, 1, 0, 0, 4096}, {50, 0, 3, 1, 1, 0, 40, 4096, 0, 0, 0, 0}},
         {"identify namespace 1", {wl::kNvmeDataTypeIdentify, 0, 1, 0, 4096}, {50, 0, 3, 1, 0, 1, 40, 4096, 0, 0, 0, 0}},
         {"health log", {wl::kNvmeDataTypeLogPage, 2, 0, 0, 512}, {50, 0, 3, 2, 2, 0, 40, 512, 0, 0, 0, 0}},
-        {"self-test log at offset 2^32+8", {wl::kNvmeDataTypeLogPage, 6, 8, 1, 564},
+        {"self-test log at offset 2^32+8",
+         {wl::kNvmeDataTypeLogPage, 6, 8, 1, 564},
          {50, 0, 3, 2, 6, 8, 40, 564, 0, 1, 0, 0}},
     };
     for (const auto& c : cases) {

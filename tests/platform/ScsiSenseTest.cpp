@@ -59,6 +59,7 @@ struct Case {
 
 TEST(ScsiSense, DecodesEveryFormatWithinItsBounds) {
     const Bytes fixed{0xF0, 0, 0x03, 0x00, 0x01, 0x23, 0x45, 10, 0, 0, 0, 0, 0x11, 0x04, 0, 0, 0, 0};
+    // clang-format off
     const Case cases[] = {
         {"empty", {}, SenseOf::Command, SenseFormat::None, false, 0, {}, {}},
         {"zeroed buffer", Bytes(32, 0), SenseOf::Command, SenseFormat::None, false, 0, {}, {}},
@@ -103,6 +104,7 @@ TEST(ScsiSense, DecodesEveryFormatWithinItsBounds) {
         {"unknown response code", {0x7F, 0x05, 0x24, 0x00, 0, 0, 0, 0}, SenseOf::Command, SenseFormat::Unknown, false,
          0, {}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DecodedSense d = DecodeSense(c.sense, c.of);

@@ -37,7 +37,9 @@ TEST(SimFile, RangesParseAndBadTextIsRefused) {
 // Descriptions that cannot be used say what is wrong with them.
 TEST(SimFile, UnusableDescriptionsSayWhy) {
     test::TempDir dir;
-    const std::string garbage = dir.Write("garbage.bin", std::string("\x7f" "ELF\x02\x01\x01\0\0\0binary", 16));
+    const std::string garbage = dir.Write("garbage.bin", std::string("\x7f"
+                                                                     "ELF\x02\x01\x01\0\0\0binary",
+                                                                     16));
     struct Case {
         const char* what;
         std::string text;  // the file, or empty for the binary one
@@ -75,9 +77,14 @@ TEST(SimFile, UnusableDescriptionsSayWhy) {
 // A flag says no as clearly as yes.
 TEST(SimFile, FlagsMeanWhatTheySay) {
     test::TempDir dir;
-    for (const auto& [value, on] : std::vector<std::pair<std::string, bool>>{
-             {"yes", true}, {"YES", true}, {"1", true}, {"true", true}, {"no", false}, {"No", false}, {"0", false},
-             {"off", false}}) {
+    for (const auto& [value, on] : std::vector<std::pair<std::string, bool>>{{"yes", true},
+                                                                             {"YES", true},
+                                                                             {"1", true},
+                                                                             {"true", true},
+                                                                             {"no", false},
+                                                                             {"No", false},
+                                                                             {"0", false},
+                                                                             {"off", false}}) {
         SCOPED_TRACE(value);
         SimProvider p(dir.Write("d.ini", "[d]\nsectors=8\nno_length=" + value + "\nunopenable=" + value + "\n"));
         ASSERT_EQ(p.error(), "");
@@ -105,8 +112,9 @@ protected:
 };
 
 TEST_F(SimDrive, ListsDescriptorsAsWritten) {
-    Open("[d]\nname=SIM ONE\nbus=SCS\nsectors=8\nhardware_ids=SCSI\\DiskATA_____X;GenDisk\n"
-         "controller=USB\\ROOT_HUB30\ncontroller2=unreadable\n[e]\npath=/dev/simx\nbus=USB\n");
+    Open(
+        "[d]\nname=SIM ONE\nbus=SCS\nsectors=8\nhardware_ids=SCSI\\DiskATA_____X;GenDisk\n"
+        "controller=USB\\ROOT_HUB30\ncontroller2=unreadable\n[e]\npath=/dev/simx\nbus=USB\n");
     const auto disks = provider->listDisks({});
     ASSERT_EQ(disks.size(), 2u);
     EXPECT_EQ(disks[0].path, "sim:d");

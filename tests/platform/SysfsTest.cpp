@@ -70,7 +70,8 @@ TEST(Sysfs, FixtureTreeGivesWhatEnumerationNeeds) {
                            {{"type", "5"}, {"vendor", "HL-DT-ST"}, {"model", "DVD"}});
     sys.Block(optical, "sr0");
 
-    sys.Dir("pci0000:00/0000:00:1d.0/0000:3d:00.0", {{"class", "0x010802"}, {"vendor", "0x144d"}, {"device", "0xa809"}});
+    sys.Dir("pci0000:00/0000:00:1d.0/0000:3d:00.0",
+            {{"class", "0x010802"}, {"vendor", "0x144d"}, {"device", "0xa809"}});
     auto nvme = sys.Dir("pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0", {{"model", "Samsung SSD 980 1TB"}});
     sys.Block(nvme, "nvme0n1");
 
@@ -131,8 +132,8 @@ TEST(Sysfs, FixtureTreeGivesWhatEnumerationNeeds) {
 // The kernel's disk driver takes four SCSI peripheral types; every other type
 // (CD/DVD, tape, enclosure, processor) is not a disk.
 TEST(Sysfs, ListsEveryPeripheralTypeTheDiskDriverTakes) {
-    const std::pair<const char*, bool> types[] = {{"0", true},   {"7", true},  {"14", true}, {"20", true},
-                                                  {"1", false},  {"5", false}, {"13", false}, {"3", false}};
+    const std::pair<const char*, bool> types[] = {{"0", true},  {"7", true},  {"14", true},  {"20", true},
+                                                  {"1", false}, {"5", false}, {"13", false}, {"3", false}};
     test::TempDir dir;
     FakeSysfs sys(dir);
     sys.Dir("pci0000:00/0000:00:14.0", {{"class", "0x0c0330"}, {"vendor", "0x8086"}, {"device", "0xa36d"}});

@@ -56,28 +56,34 @@ std::vector<LayoutCase> Cases() {
          40 + 512, 40, 40 + 512, 40,
          // Length, AtaFlags (DRDY | DATA_IN | NO_MULTIPLE), transfer length, time-out, data offset, current task file
          Join({{0, 2, 40}, {2, 2, 0x23}, {8, 4, 512}, {12, 4, 5}, {20, 4, 40}}, TaskFile(32, kIdentify, 7))},
-        {"AtaPassThrough32NoData", [] { return wl::BuildAtaPassThrough(wl::Abi::Win32, kSmartEnable, false, 512); },
-         40, 40, 40, 40, Join({{0, 2, 40}, {2, 2, 0x01}, {12, 4, 5}, {20, 4, 40}}, TaskFile(32, kSmartEnable, 7))},
+        {"AtaPassThrough32NoData", [] { return wl::BuildAtaPassThrough(wl::Abi::Win32, kSmartEnable, false, 512); }, 40,
+         40, 40, 40, Join({{0, 2, 40}, {2, 2, 0x01}, {12, 4, 5}, {20, 4, 40}}, TaskFile(32, kSmartEnable, 7))},
         {"AtaPassThrough64DataIn", [] { return wl::BuildAtaPassThrough(wl::Abi::Win64, kIdentify, true, 512); },
          48 + 512, 48, 48 + 512, 48,
          Join({{0, 2, 48}, {2, 2, 0x23}, {8, 4, 512}, {12, 4, 5}, {24, 8, 48}}, TaskFile(40, kIdentify, 7))},
-        {"AtaPassThrough64NoData", [] { return wl::BuildAtaPassThrough(wl::Abi::Win64, kSmartEnable, false, 0); },
-         48, 48, 48, 48, Join({{0, 2, 48}, {2, 2, 0x01}, {12, 4, 5}, {24, 8, 48}}, TaskFile(40, kSmartEnable, 7))},
-        {"IdePassThroughDataIn", [] { return wl::BuildIdePassThrough(kIdentify, 512); }, 12 + 512, 12 + 512,
-         12 + 512, 12, Join(TaskFile(0, kIdentify, 8), {{8, 4, 512}})},
+        {"AtaPassThrough64NoData", [] { return wl::BuildAtaPassThrough(wl::Abi::Win64, kSmartEnable, false, 0); }, 48,
+         48, 48, 48, Join({{0, 2, 48}, {2, 2, 0x01}, {12, 4, 5}, {24, 8, 48}}, TaskFile(40, kSmartEnable, 7))},
+        {"IdePassThroughDataIn", [] { return wl::BuildIdePassThrough(kIdentify, 512); }, 12 + 512, 12 + 512, 12 + 512,
+         12, Join(TaskFile(0, kIdentify, 8), {{8, 4, 512}})},
         {"IdePassThroughNoData", [] { return wl::BuildIdePassThrough(kSmartEnable, 0); }, 12, 12, 12, 12,
          Join(TaskFile(0, kSmartEnable, 8), {{8, 4, 0}})},
         {"SmartDriverDataIn", [] { return wl::BuildSmartDriver(kIdentify, 512); }, 16384, 32, 16384, 16,
          Join({{0, 4, 512}, {12, 1, 0}}, TaskFile(4, kIdentify, 8))},
         {"SmartDriverNoData", [] { return wl::BuildSmartDriver(kSmartEnable, 0); }, 16384, 32, 16384, 16,
          Join({{0, 4, 0}}, TaskFile(4, kSmartEnable, 8))},
-        {"MiniportDataIn", [] { return wl::BuildMiniport(kv::platform::kMiniportIdentify, kIdentify, 512); }, 44 + 512, 60,
-         44 + 512, 44,
+        {"MiniportDataIn", [] { return wl::BuildMiniport(kv::platform::kMiniportIdentify, kIdentify, 512); }, 44 + 512,
+         60, 44 + 512, 44,
          // HeaderLength, "SCSIDISK", Timeout, ControlCode, ReturnCode 0, Length, then SENDCMDINPARAMS at 28
-         Join({{0, 4, 28}, {4, 8, 0x4B53494449534353ull}, {12, 4, 5}, {16, 4, 0x1B0501}, {20, 4, 0},
-               {24, 4, 512 + 16}, {28, 4, 512}},
+         Join({{0, 4, 28},
+               {4, 8, 0x4B53494449534353ull},
+               {12, 4, 5},
+               {16, 4, 0x1B0501},
+               {20, 4, 0},
+               {24, 4, 512 + 16},
+               {28, 4, 512}},
               TaskFile(32, kIdentify, 8))},
-        {"MiniportNoData", [] { return wl::BuildMiniport(kv::platform::kMiniportEnableSmart, kSmartEnable, 0); }, 60, 60, 44, 44,
+        {"MiniportNoData", [] { return wl::BuildMiniport(kv::platform::kMiniportEnableSmart, kSmartEnable, 0); }, 60,
+         60, 44, 44,
          Join({{0, 4, 28}, {4, 8, 0x4B53494449534353ull}, {12, 4, 5}, {16, 4, 0x1B0504}, {24, 4, 16}, {28, 4, 0}},
               TaskFile(32, kSmartEnable, 8))},
         {"ScsiPassThrough32DataIn",
@@ -146,9 +152,12 @@ TEST(WinLayoutSizes, FixedStructureSizes) {
 }
 
 TEST(WinLayoutSizes, MiniportControlCodes) {
-    const uint32_t codes[] = {kv::platform::kMiniportIdentify,           kv::platform::kMiniportReadSmartAttribs,
-                              kv::platform::kMiniportReadSmartThresholds, kv::platform::kMiniportEnableSmart,
-                              kv::platform::kMiniportDisableSmart,        kv::platform::kMiniportExecuteOfflineDiags};
+    const uint32_t codes[] = {kv::platform::kMiniportIdentify,
+                              kv::platform::kMiniportReadSmartAttribs,
+                              kv::platform::kMiniportReadSmartThresholds,
+                              kv::platform::kMiniportEnableSmart,
+                              kv::platform::kMiniportDisableSmart,
+                              kv::platform::kMiniportExecuteOfflineDiags};
     const uint32_t expected[] = {0x1B0501, 0x1B0502, 0x1B0503, 0x1B0504, 0x1B0505, 0x1B0509};
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(codes[i], expected[i]);
 }
@@ -211,8 +220,7 @@ TEST(WinLayoutReply, IdentitySentinelSitsWhereTheDriverWritesItsReply) {
     const Case cases[] = {
         {"miniport", [] { return wl::BuildMiniport(kv::platform::kMiniportIdentify, kIdentify, 512); },
          kv::ata::Transport::Miniport},
-        {"ATA pass-through",
-         [] { return wl::BuildAtaPassThrough(wl::Abi::Win64, kIdentify, true, 512); },
+        {"ATA pass-through", [] { return wl::BuildAtaPassThrough(wl::Abi::Win64, kIdentify, true, 512); },
          kv::ata::Transport::AtaPassThrough},
         {"IDE pass-through", [] { return wl::BuildIdePassThrough(kIdentify, 512); },
          kv::ata::Transport::IdePassThrough},

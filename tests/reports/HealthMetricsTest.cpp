@@ -29,8 +29,9 @@ TEST(HealthMetricsTest, NvmeCountersBeyond64Bits) {
     THealthMetrics metrics;
     metrics.AddNvme({"/dev/nvme0", "M", "S", "F", "nvme"}, report);
     const std::string text = metrics.Text();
-    EXPECT_NE(text.find("kelvora_nvme_data_units_read_total{device=\"/dev/nvme0\",serial=\"S\"} 18446744073709551616\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("kelvora_nvme_data_units_read_total{device=\"/dev/nvme0\",serial=\"S\"} 18446744073709551616\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("kelvora_nvme_power_on_seconds_total{device=\"/dev/nvme0\",serial=\"S\"} 15555600\n"),
               std::string::npos)

@@ -68,6 +68,7 @@ TEST(IdentityReport, SingleWords) {
         Words words;
         std::vector<std::pair<std::string, std::string>> values;  // Name, Value ("(absent)" for no row)
     };
+    // clang-format off
     const Case cases[] = {
         {"ATA8-ASC", Words{}.Set(80, 0x01F0), {{"ATA Version", "ATA8-ASC"}}},
         {"ATA8-ASC-4", Words{}.Set(80, 0x0800), {{"ATA Version", "ATA8-ASC-4"}}},
@@ -157,6 +158,7 @@ TEST(IdentityReport, SingleWords) {
         {"trim, indeterminate", Words{}.Set(169, 1),
          {{"Read After Trim behavior", "Indeterminate"}, {"Read After Trim Data Type", "(absent)"}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const Rows rows = Build(c.words);
         for (const auto& [name, value] : c.values) EXPECT_EQ(Value(rows, name), value) << c.what << ": " << name;
@@ -183,6 +185,7 @@ TEST(IdentityReport, RealDrive) {
     const Rows rows = Build(w);
     // What this drive's words declare, decoded by hand: W49 0x2F00, W88 0x207F,
     // W80 0x00FE, W83 0x7F61, W86 0xBE41, W206 0x303F, W119 0x4010, W222 0.
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> want = {
         {"LBA Support", "Yes"}, {"LBA28", "268435455"}, {"LBA48", "976773168"}, {"ATA Version", "7"},
         {"RPM", "Not Reported"}, {"DMA Support", "Yes"}, {"UDMA 5", "Selected"}, {"UDMA 6", "Supported"},
@@ -191,6 +194,7 @@ TEST(IdentityReport, RealDrive) {
         {"Extended Status Reporting", "Not Supported"}, {"Free-fall Control", "Not Supported"},
         {"Connected through", "AHCI"},
     };
+    // clang-format on
     for (const auto& [name, value] : want) EXPECT_EQ(Value(rows, name), value) << name;
 }
 

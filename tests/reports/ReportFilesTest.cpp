@@ -54,9 +54,13 @@ TEST(ReportHead, RootAttributesInOrder) {
     h.time = "12/14/2026 18:00:00";
     const test::ReadElement root = test::ParseReport(MakeReportRoot(h, TReportKind::AtaSmart));
     EXPECT_EQ(root.name, "KelvoraReport");
-    EXPECT_EQ(root.attributes, (std::vector<std::pair<std::string, std::string>>{
-                                   {"app", "KELVORA v4.0"}, {"model", h.model}, {"firmware", h.firmware},
-                                   {"serial", h.serial}, {"LBA", h.LBA}, {"isSSD", "1"}, {"time", h.time}}));
+    EXPECT_EQ(root.attributes, (std::vector<std::pair<std::string, std::string>>{{"app", "KELVORA v4.0"},
+                                                                                 {"model", h.model},
+                                                                                 {"firmware", h.firmware},
+                                                                                 {"serial", h.serial},
+                                                                                 {"LBA", h.LBA},
+                                                                                 {"isSSD", "1"},
+                                                                                 {"time", h.time}}));
     ASSERT_EQ(root.children.size(), 1u);
     EXPECT_EQ(root.children[0].name, "SMART");
     // The surface-test head has no isSSD.
@@ -94,8 +98,13 @@ TEST(ReportDocument, OutsideTextIsEscapedAndCleaned) {
         {"a&b<c>\"d'e", "a&b<c>\"d'e"},
         {"tab\there\nline", "tab\there\nline"},
         {std::string("WD\x01\x1f") + '\0' + "X\r", "WD" + R + R + R + "X" + R},
-        {"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC"},
-        {"Gr\xF6\xDF" "e", "Gr" + R + R + "e"},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC"},
+        {"Gr\xF6\xDF"
+         "e",
+         "Gr" + R + R + "e"},
         {"ab\xE2\x82", "ab" + R + R},
         {"\xED\xA0\x80", R + R + R},
     };
@@ -247,8 +256,9 @@ TEST(SaveName, ByCaption) {
 
 TEST(FlashChips, LookupByExactIdentifier) {
     test::TempDir dir;
-    const std::string table = dir.Write("flash.ini", "[ECD514B674]\nVendor=Samsung\nType=MLC\nChips=4\n"
-                                                     "[2CD7943E84]\nVendor=Micron\n");
+    const std::string table = dir.Write("flash.ini",
+                                        "[ECD514B674]\nVendor=Samsung\nType=MLC\nChips=4\n"
+                                        "[2CD7943E84]\nVendor=Micron\n");
     const TFlashRec samsung = LookupFlashChip(table, "ECD514B674");
     EXPECT_EQ(samsung.fID, "ECD514B674");
     EXPECT_EQ(samsung.fVendor, "Samsung");

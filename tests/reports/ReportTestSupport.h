@@ -75,8 +75,7 @@ inline ReadElement ReadBack(xmlNodePtr node) {
 // Parses a document's text; fails the test when libxml2 cannot read it.
 inline ReadElement Parse(const std::string& text) {
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        xmlReadMemory(text.data(), static_cast<int>(text.size()), "report.xml", "UTF-8", XML_PARSE_NONET),
-        &xmlFreeDoc);
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), "report.xml", "UTF-8", XML_PARSE_NONET), &xmlFreeDoc);
     EXPECT_NE(doc, nullptr) << text;
     if (!doc) return {};
     return ReadBack(xmlDocGetRootElement(doc.get()));

@@ -38,6 +38,7 @@ TEST(ScsiDriveReports, IdentityFromModePages) {
     const TDriveReport r = ReadIdentityReport(*set.Disk("sim:sas"));
     ASSERT_EQ(r.result, 0u) << r.message;
     EXPECT_EQ(r.kind, TReportKind::ScsiIdentity);
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> want = {
         {"Physical Tracks #", "74340"}, {"Physical Heads #", "4"}, {"RPM", "15000"},
         {"Physical Sector Size", "520 bytes"}, {"Logical Sector Size", "512 bytes"}, {"Cache Segments #", "20"},
@@ -46,10 +47,13 @@ TEST(ScsiDriveReports, IdentityFromModePages) {
         {"Automatic Write Reallocation", "Enabled"}, {"ECC correction", "Enabled"}, {"Read Retry Count", "24"},
         {"Write Retry Count", "5"}, {"Recovery Time Limit", "600 ms"},
     };
+    // clang-format on
     EXPECT_EQ(NameValues(r.root), want);
     // MODE SENSE (6) of pages 4, 3, 8, 1, current values, block descriptors allowed.
-    EXPECT_EQ(Sent("sim:sas", 0x1A), (std::vector<Bytes>{{0x1A, 0, 4, 0, 0xFF, 0}, {0x1A, 0, 3, 0, 0xFF, 0},
-                                                        {0x1A, 0, 8, 0, 0xFF, 0}, {0x1A, 0, 1, 0, 0xFF, 0}}));
+    EXPECT_EQ(
+        Sent("sim:sas", 0x1A),
+        (std::vector<Bytes>{
+            {0x1A, 0, 4, 0, 0xFF, 0}, {0x1A, 0, 3, 0, 0xFF, 0}, {0x1A, 0, 8, 0, 0xFF, 0}, {0x1A, 0, 1, 0, 0xFF, 0}}));
 
     // A drive without the format device page: its row is not reported, the rest is there.
     const TDriveReport n = ReadIdentityReport(*set.Disk("sim:nofmt"));
@@ -71,8 +75,9 @@ TEST(ScsiDriveReports, IdentityFailures) {
 }
 
 TEST(ScsiDriveReports, LogPagesInTheOrderTheDriveListsThem) {
-    test::SimDiskSet set(Drive("sas", "log_pages = all\ntemperature = 52\n") +
-                         Drive("hgst", "log_pages = 0,0x37\nvendor = HITACHI\nproduct = HUS156045VLS600\npfa_events = 3\n"));
+    test::SimDiskSet set(
+        Drive("sas", "log_pages = all\ntemperature = 52\n") +
+        Drive("hgst", "log_pages = 0,0x37\nvendor = HITACHI\nproduct = HUS156045VLS600\npfa_events = 3\n"));
     const TSmartDriveReport r = ReadSmartReport(*set.Disk("sim:sas"), "");
     ASSERT_EQ(r.result, 0u) << r.message;
     EXPECT_EQ(r.kind, TReportKind::ScsiLogPages);
@@ -139,6 +144,7 @@ TEST(ScsiDriveReports, DefectLists) {
         uint8_t requestByte;
         std::vector<std::vector<std::pair<std::string, std::string>>> records;
     };
+    // clang-format off
     const Case cases[] = {
         {"grown list, physical", "sim:sas", true, true, 0x0D,
          {{{"Num", "0001"}, {"Cylinder", "1"}, {"Head", "0"}, {"Sector", "5"}},
@@ -151,6 +157,7 @@ TEST(ScsiDriveReports, DefectLists) {
           {{"Num", "0003"}, {"Cylinder", "0"}, {"Head", "1"}, {"Sector", "2"}}}},
         {"empty list", "sim:clean", false, true, 0x08, {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t before = Sent(c.path, 0x37).size();
@@ -172,8 +179,8 @@ TEST(ScsiDriveReports, DefectLists) {
 }
 
 TEST(ScsiDriveReports, DefectListEdges) {
-    test::SimDiskSet set(Drive("long", "glist = 0-16999\n") + Drive("cut", "glist = 7\nmalformed_reply = defect-cut\n") +
-                         Drive("sas", "plist = 5\n"));
+    test::SimDiskSet set(Drive("long", "glist = 0-16999\n") +
+                         Drive("cut", "glist = 7\nmalformed_reply = defect-cut\n") + Drive("sas", "plist = 5\n"));
     // Longer than the reply holds: the whole descriptors it carries, and the count the drive named.
     const TDriveReport l = ReadDefectsReport(*set.Disk("sim:long"), false, true);
     ASSERT_EQ(l.result, 0u) << l.message;
@@ -186,8 +193,9 @@ TEST(ScsiDriveReports, DefectListEdges) {
 
     const TDriveReport cut = ReadDefectsReport(*set.Disk("sim:cut"), false, true);
     EXPECT_NE(cut.result, 0u);
-    EXPECT_EQ(DriveReportErrorText(cut, "x"), "Get Defects Error : the drive's reply is malformed: a defect list of 2 "
-                                              "bytes ends inside a descriptor of 4");
+    EXPECT_EQ(DriveReportErrorText(cut, "x"),
+              "Get Defects Error : the drive's reply is malformed: a defect list of 2 "
+              "bytes ends inside a descriptor of 4");
 
     // The primary list in the logical format is refused before anything is sent.
     const TDriveReport p = ReadDefectsReport(*set.Disk("sim:sas"), false, false);

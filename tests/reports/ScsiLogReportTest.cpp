@@ -18,7 +18,8 @@ std::ostream& operator<<(std::ostream& o, const Row& r) {
     return o << r.page << "/" << r.param << " [" << r.description << "] " << r.value << " " << r.image;
 }
 
-std::vector<Row> Rows(uint8_t pageByte, std::vector<scsi::TLogParameter> parameters, const std::string& vendor = "DEFAULT") {
+std::vector<Row> Rows(uint8_t pageByte, std::vector<scsi::TLogParameter> parameters,
+                      const std::string& vendor = "DEFAULT") {
     TReportElement root = MakeReportRoot(TReportHead{}, TReportKind::ScsiLogPages);
     AddLogPageParameters(root.children.front(), scsi::TLogPage{pageByte, std::move(parameters)}, vendor);
     const test::ReadElement read = test::ParseReport(root);
@@ -41,6 +42,7 @@ TEST(ScsiLogReport, RowsByPageAndParameter) {
         std::vector<scsi::TLogParameter> parameters;
         std::vector<Row> want;
     };
+    // clang-format off
     const Case cases[] = {
         {"temperature 51 is warm", 13, {P(0, {0x00, 0x33})}, {{"013", "000", Padded("Current temperature", 47), "51C", "Yellow"}}},
         {"temperature 61 is hot", 13, {P(0, {0x00, 0x3D})}, {{"013", "000", Padded("Current temperature", 47), "61C", "Red"}}},
@@ -78,6 +80,7 @@ TEST(ScsiLogReport, RowsByPageAndParameter) {
          {{"055", "000", Padded("Blocks sent to initiator", 47), "1000", ""},
           {"055", "003", "I/O commands with size smaller than segment size", "1", ""}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Rows(c.page, c.parameters), c.want);
@@ -110,6 +113,7 @@ TEST(ScsiLogReport, Descriptions) {
         uint8_t page, parameter;
         std::string want;
     };
+    // clang-format off
     const Case cases[] = {
         {6, 0, Padded("Seek hardware or other hardware errors", 47)}, {6, 1, "Unknown"},
         {7, 9, Padded("Last Error Events", 47)},
@@ -122,7 +126,10 @@ TEST(ScsiLogReport, Descriptions) {
         {55, 4, Padded("I/O commands with size larger than segment size", 47)}, {55, 5, "Unknown"},
         {62, 0, Padded("Power on time", 47)}, {62, 1, "Unknown"}, {2, 7, "Unknown"}, {0x30 | 0x40, 0, "Unknown"},
     };
-    for (const auto& c : cases) EXPECT_EQ(LogParameterDescription(c.page, c.parameter, "DEFAULT"), c.want) << int(c.page) << "/" << int(c.parameter);
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(LogParameterDescription(c.page, c.parameter, "DEFAULT"), c.want)
+            << int(c.page) << "/" << int(c.parameter);
 }
 
 }  // namespace

@@ -43,10 +43,16 @@ TEST(ScsiReplies, MalformedLogPages) {
     const Case cases[] = {
         {"no header", {0x0D, 0, 0}, 0x0D, "header needs 4 bytes"},
         {"another page", {0x02, 0, 0, 0}, 0x0D, "page 13 was asked for, page 2 came"},
-        {"length past the bytes received", {0x0D, 0, 0, 8, 0, 0, 3, 2, 0, 0x33}, 0x0D, "says 8 bytes follow, 6 bytes came"},
+        {"length past the bytes received",
+         {0x0D, 0, 0, 8, 0, 0, 3, 2, 0, 0x33},
+         0x0D,
+         "says 8 bytes follow, 6 bytes came"},
         {"length far past (16-bit)", {0x0D, 0, 0xFF, 0xFF, 0, 0, 3, 2}, 0x0D, "says 65535 bytes follow"},
         {"page ends in a parameter header", {0x0D, 0, 0, 6, 0, 0, 3, 0, 0, 1}, 0x0D, "inside a parameter header"},
-        {"parameter value past the page", {0x0D, 0, 0, 6, 0, 0, 3, 4, 0, 0x33, 0xEE}, 0x0D, "parameter 0 of log page 13 runs past"},
+        {"parameter value past the page",
+         {0x0D, 0, 0, 6, 0, 0, 3, 4, 0, 0x33, 0xEE},
+         0x0D,
+         "parameter 0 of log page 13 runs past"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,7 +143,8 @@ TEST(ScsiReplies, PhysicalDefects) {
         {"two descriptors",
          {0x00, 0x01, 0xF4, 0x02, 0x00, 0x00, 0x12, 0x34, 0x00, 0x00, 0x0A, 0x01, 0x00, 0x00, 0x00, 0x05},
          {{500, 2, 4660}, {10, 1, 5}}},
-        {"an all-zero descriptor ends the list", {0, 0, 1, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1},
+        {"an all-zero descriptor ends the list",
+         {0, 0, 1, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1},
          {{1, 0, 9}}},
         {"empty list", {}, {}},
     };
@@ -181,7 +188,9 @@ TEST(ScsiReplies, MalformedDefectLists) {
     };
     const Case cases[] = {
         {"no header", {0, 0x08, 0}, TDefectFormat::Block, "header needs 4 bytes"},
-        {"block list cut in a descriptor", {0, 0x08, 0, 6, 0, 0, 0, 1, 0, 0}, TDefectFormat::Block,
+        {"block list cut in a descriptor",
+         {0, 0x08, 0, 6, 0, 0, 0, 1, 0, 0},
+         TDefectFormat::Block,
          "a defect list of 6 bytes ends inside a descriptor of 4"},
         {"physical list cut in a descriptor", DefectReply({0, 0, 1, 0, 0, 0, 0, 9, 0, 0, 2, 0}),
          TDefectFormat::Physical, "a defect list of 12 bytes ends inside a descriptor of 8"},

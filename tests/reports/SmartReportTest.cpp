@@ -45,10 +45,12 @@ void ExpectRows(const ReadElement& report, const std::vector<Row>& rows) {
     ASSERT_EQ(smart.children.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
+        // clang-format off
         std::vector<std::pair<std::string, std::string>> want = {
             {"Num", r.num},     {"Attribute", r.attribute}, {"Value", r.value},         {"Worst", r.worst},
             {"Raw", r.raw},     {"Threshold", r.threshold},
         };
+        // clang-format on
         if (!r.image.empty()) want.emplace_back("Image", r.image);
         EXPECT_EQ(smart.children[i].name, "Property") << "row " << i;
         EXPECT_EQ(smart.children[i].attributes, want) << "row " << i << " (" << r.num << ")";
@@ -70,6 +72,7 @@ TEST(SmartReport, RealSeagateLaptopDiskRowByRow) {
     // events, and both temperature attributes with their extremes.
     auto c = test::ReadCapture("ST9100821AS--3.CME");
     const ReadElement report = Build(c["SMDT"].data(), c["SMTH"].data(), "ST9100821AS", false);
+    // clang-format off
     ExpectRows(report, {
         {"001", Hd("Raw Read Error Rate"), "097", "070", "00000001FA-DB76", "034", ""},
         {"003", Hd("Spin Up Time"), "100", "098", "0000000000-0000", "000", ""},
@@ -101,6 +104,7 @@ TEST(SmartReport, RealSeagateLaptopDiskRowByRow) {
         {"202", Hd("SWAT Error"), "100", "253", "0000000000-0000", "000", ""},
         {"254", Hd("G-shock/Free-fall Event Count"), "100", "253", "0000000000-0000", "000", ""},
     });
+    // clang-format on
     EXPECT_TRUE(Features(report).empty());
     EXPECT_EQ(report.children.size(), 1u);  // no SSD element on a hard disk
 }
@@ -110,12 +114,14 @@ TEST(SmartReport, RealIntelSsdNamesPercentagesAndFeatures) {
     const ReadElement report = Build(c["SMDT"].data(), c["SMTH"].data(), "INTEL SSDSA2CW120G3", true);
     const ReadElement& smart = report.children.front();
     ASSERT_EQ(smart.children.size(), 19u);
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> names = {
         {"003", "Fake Spin Up Time"}, {"004", "Fake Start/Stop Count"}, {"170", "Reserved Blocks Count"},
         {"171", "Program Fail Count "}, {"172", "Erase Fail Count "}, {"184", "End To End Error Count"},
         {"225", "Host Writes (Incremented by 32MB)"}, {"226", "Unknown Attribute"},
         {"232", "Available Reserved Space"}, {"233", "Media Wearout Indicator (Life Left)"},
     };
+    // clang-format on
     for (const auto& [num, name] : names) {
         bool seen = false;
         for (const auto& row : smart.children)
@@ -178,6 +184,7 @@ TEST(SmartReport, TemperatureExtraRows) {
         std::vector<std::pair<std::string, std::string>> rows;  // Attribute suffix or name, Raw
     };
     const std::string hda = Hd("HDA Temperature"), air = Hd("Airflow Temperature");
+    // clang-format off
     const Case cases[] = {
         {"hard disk 194 without b[9]: no extra rows", 194, false, "ST1",
          SmartSectors{}.Add(194, 100, 100, {35, 0, 0, 0, 0, 0}, 0), {{hda, "35 C        "}}},
@@ -212,6 +219,7 @@ TEST(SmartReport, TemperatureExtraRows) {
         {"other SSD 194 keeps its raw text", 194, true, "X25",
          SmartSectors{}.Add(194, 100, 100, {33, 0, 25, 0, 60, 0}, 0), {{"SSD Temperature or Empty", "00003C0019-0021"}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const ReadElement report = Build(c.sectors.data.data(), c.sectors.thresholds.data(), c.model, c.ssd);
         std::vector<std::pair<std::string, std::string>> got;
@@ -244,8 +252,9 @@ SmartSectors Jmicron(bool withFlashId) {
 
 TEST(SmartReport, JmicronRowsAndFlashFeatures) {
     test::TempDir dir;
-    const std::string table = dir.Write("flash.ini", "[2CD7943E84]\nVendor=Micron\nType=MLC\nChips=8\n"
-                                                     "[2cd7943e85]\nType=lower case\n");
+    const std::string table = dir.Write("flash.ini",
+                                        "[2CD7943E84]\nVendor=Micron\nType=MLC\nChips=8\n"
+                                        "[2cd7943e85]\nType=lower case\n");
     const SmartSectors s = Jmicron(true);
     const ReadElement report = Build(s.data.data(), s.thresholds.data(), "SSD 64GB", true, 125045424, table);
     const auto& rows = report.children.front().children;
@@ -321,6 +330,7 @@ TEST(SmartReport, SolidStateRules) {
         s.Add(100, 100, 100, {0x40, 0x1F, 0, 0, 0, 0}, 0);  // 8000 GB erased
         return s;
     };
+    // clang-format off
     const Case cases[] = {
         {"SandForce: 8000 GB over 250,069,680 sectors gives 64 average erases", sandforce(true), "OCZ-AGILITY3",
          250069680, 7, "100", "",
@@ -348,6 +358,7 @@ TEST(SmartReport, SolidStateRules) {
         {"an SSD row below its threshold gets no red", SmartSectors{}.Add(5, 1, 1, {}, 10), "X", 1000, 0, "001", "",
          {{"Detected Vendor", "Unknown"}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const ReadElement report = Build(c.sectors.data.data(), c.sectors.thresholds.data(), c.model, true, c.lba);
         const auto& rows = report.children.front().children;

@@ -14,7 +14,7 @@ TEST(ModelVendor, Rules) {
         const char* vendor;
     };
     const Case cases[] = {
-        {"HDS721010CLA332", false, "HITACHI"},       // prefix rule
+        {"HDS721010CLA332", false, "HITACHI"},          // prefix rule
         {"Hitachi HTS545050B9A300", false, "HITACHI"},  // name in mixed case, upper-cased first
         {"HUA722010CLA330", false, "HITACHI"},
         {"FUJITSU MHY2120BH", false, "FUJITSU"},
@@ -30,7 +30,7 @@ TEST(ModelVendor, Rules) {
         {"TS64GSSD25S-M", true, "TRANSCEND"},
         {"SAMSUNG MCCOE64G5MPP", true, "SAMSUNG SSD"},
         {"TOSHIBA MK1651GSY", false, "DEFAULT"},
-        {"HD", false, "DEFAULT"},   // shorter than three characters: no prefix rule
+        {"HD", false, "DEFAULT"},  // shorter than three characters: no prefix rule
         {"S", false, "DEFAULT"},
         {"", true, "DEFAULT SSD"},
         {"st3500418as", false, "SEAGATE"},
@@ -57,9 +57,8 @@ TEST(SsdController, Signatures) {
         {"Intel", WithIds({3, 4, 5, 9, 12, 192, 225, 232, 233}), "INTEL"},
         {"Indilinx", WithIds({9, 12, 184, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209}),
          "INDILINX"},
-        {"Indilinx missing 207", WithIds({9, 12, 184, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 208,
-                                          209}),
-         "UNKNOWN"},
+        {"Indilinx missing 207",
+         WithIds({9, 12, 184, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 208, 209}), "UNKNOWN"},
         {"Samsung, full range", WithIds({9, 12, 175, 176, 177, 178, 179, 180, 181, 182, 183}), "SAMSUNG"},
         {"Samsung, second form", WithIds({9, 12, 177, 179, 181, 182, 183, 190, 235}), "SAMSUNG"},
         {"Xceed", WithIds({9, 232, 233, 234, 235}), "XCEED"},

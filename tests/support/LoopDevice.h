@@ -42,7 +42,7 @@ private:
 
 }  // namespace kv::test
 
-#define KV_REQUIRE_LOOP(loop)                                                              \
-    do {                                                                                  \
-        if ((loop).path().empty()) GTEST_SKIP() << "needs root and a free loop device";   \
+#define KV_REQUIRE_LOOP(loop)                                                           \
+    do {                                                                                \
+        if ((loop).path().empty()) GTEST_SKIP() << "needs root and a free loop device"; \
     } while (0)

@@ -154,7 +154,8 @@ TEST(BlockMap, ReadersSeeEveryHeldBlockWhileTheWriterAppends) {
             if (!std::equal(back.begin(), back.end(), expected.begin() + first)) ++mismatches;
         }
     });
-    for (int64_t at = 0; at < n; at += 3001) map.Append(kinds.data() + at, static_cast<size_t>(std::min<int64_t>(3001, n - at)));
+    for (int64_t at = 0; at < n; at += 3001)
+        map.Append(kinds.data() + at, static_cast<size_t>(std::min<int64_t>(3001, n - at)));
     done = true;
     reader.join();
     EXPECT_EQ(mismatches.load(), 0);

@@ -50,7 +50,8 @@ TEST(LoopDevice, ReadTestCoversTheDeviceAndWritesNothing) {
         TTaskManagerOptions options;
         options.sleep = test::FastSleep();  // real clock: real block times
         run.manager = std::make_unique<TTaskManager>(options);
-        run.manager->SetSurfaceViewFactory([&](TTestTaskItem&) { return run.view = std::make_shared<THeadlessSurfaceView>(); });
+        run.manager->SetSurfaceViewFactory(
+            [&](TTestTaskItem&) { return run.view = std::make_shared<THeadlessSurfaceView>(); });
         run.updater = std::make_unique<TTaskUpdater>(&run.list, *run.manager);
         run.manager->SetupTaskQueue(1);
         for (int mode : {1, 2}) {

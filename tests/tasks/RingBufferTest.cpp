@@ -17,7 +17,8 @@ std::string MessageOf(const std::function<void()>& f) {
 }
 
 TEST(RingBuffer, RefusesFewerThanTwoItems) {
-    for (uint32_t size : {0u, 1u}) EXPECT_EQ(MessageOf([&] { TRingBuffer b(size); }), "Buffer must be at least 2 items");
+    for (uint32_t size : {0u, 1u})
+        EXPECT_EQ(MessageOf([&] { TRingBuffer b(size); }), "Buffer must be at least 2 items");
     EXPECT_EQ(MessageOf([] { TRingBuffer b(2); }), "");
 }
 
@@ -42,10 +43,10 @@ TEST(RingBuffer, TwoBytesFillAndDrainInOrder) {
 TEST(RingBuffer, FreeSpaceAfterWrapIsTheGapToTheConsumer) {
     TRingBuffer b(10);
     std::vector<char> data(8, 'a'), out(8);
-    b.Write(data.data(), 8);   // load at 8
-    b.Read(out.data(), 5);     // consume at 5
+    b.Write(data.data(), 8);        // load at 8
+    b.Read(out.data(), 5);          // consume at 5
     EXPECT_EQ(b.Free_Space(), 2u);  // contiguous up to the end
-    b.Write(data.data(), 2);   // load wraps to 0
+    b.Write(data.data(), 2);        // load wraps to 0
     EXPECT_EQ(b.Free_Space(), 5u);  // up to the consume position
     EXPECT_EQ(b.Buffered_Bytes(), 5u);
     // A write longer than the span fails although it would fit nowhere else either.
@@ -60,7 +61,7 @@ TEST(RingBuffer, SpansRefuseLongerPiecesThanTheWrapPoint) {
     EXPECT_EQ(b.Free_Space(), 2u);
     EXPECT_EQ(MessageOf([&] { b.Write(data.data(), 3); }), "Over run");
     b.Write(data.data(), 2);
-    b.Write(data.data(), 3);  // wrapped
+    b.Write(data.data(), 3);                                        // wrapped
     EXPECT_EQ(MessageOf([&] { b.Read(out.data(), 4); }), "Empty");  // only 2 up to the end
     EXPECT_EQ(b.Buffered_Bytes(), 5u);
 }
@@ -79,7 +80,7 @@ TEST(RingBuffer, ReadAvailableTakesBothSpansInOrder) {
     const char first[] = "abcdef";
     char out[8] = {};
     b.Write(first, 6);
-    b.Read(out, 4);  // "ef" held at 4..5
+    b.Read(out, 4);                                                  // "ef" held at 4..5
     for (char c : {'g', 'h', 'i', 'j'}) ASSERT_TRUE(b.TryWrite(c));  // wraps after 'h'
     const uint32_t n = b.ReadAvailable(out, 8);
     EXPECT_EQ(std::string(out, n), "efghij");

@@ -61,14 +61,16 @@ protected:
     void TearDown() override { manager.reset(); }
 
     int Add(int drive, const std::string& code, bool manualStart = false) {
-        TTestTaskItem* t = manager->AddTask(code + TaskIdSuffix(code), "SIMDISK-SN123", disk, manualStart, nullptr,
-                                            drive, code);
+        TTestTaskItem* t =
+            manager->AddTask(code + TaskIdSuffix(code), "SIMDISK-SN123", disk, manualStart, nullptr, drive, code);
         EXPECT_NE(t, nullptr);
         return t ? t->Index() : -1;
     }
     TTestTaskItem& Task(int i) { return *manager->GetItem(i); }
     bool Started(int i) { return Task(i).TaskStatus() == tksStarted; }
-    bool WaitStarted(int i) { return WaitFor([&] { return Started(i); }); }
+    bool WaitStarted(int i) {
+        return WaitFor([&] { return Started(i); });
+    }
     // Several full passes of the scheduler over the three drives.
     void LetSchedulerRun() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
     void End(int i) {
@@ -78,7 +80,9 @@ protected:
         else
             held[i]->release = true;
     }
-    bool WaitEnded(int i) { return WaitFor([&] { return Task(i).WorkThread()->Ended(); }); }
+    bool WaitEnded(int i) {
+        return WaitFor([&] { return Task(i).WorkThread()->Ended(); });
+    }
 
     test::SimDrive sim{"sectors = 1000\n"};
     test::FakeClock clock;

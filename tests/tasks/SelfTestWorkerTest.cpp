@@ -104,9 +104,9 @@ TEST_F(SelfTestTask, RunsToTheEndThroughEveryTenth) {
         view_ = std::make_shared<ActingView>();
         Run(c.code);
         ASSERT_TRUE(WaitEnd());
-        EXPECT_EQ(Statuses(), (std::vector<std::string>{"In Queue", "Open Disk", "Executing", "10%", "20%", "30%",
-                                                        "40%", "50%", "60%", "70%", "80%", "90%", "100%",
-                                                        "Close Disk", "Finished"}));
+        EXPECT_EQ(Statuses(),
+                  (std::vector<std::string>{"In Queue", "Open Disk", "Executing", "10%", "20%", "30%", "40%", "50%",
+                                            "60%", "70%", "80%", "90%", "100%", "Close Disk", "Finished"}));
         const auto row = list_->Rows().at(0);
         EXPECT_FALSE(row.sub[kSubStartTime].empty());
         EXPECT_FALSE(row.sub[kSubEndTime].empty());
@@ -167,11 +167,12 @@ TEST_F(SelfTestTask, StopAbortsTheDrivesTest) {
     };
     Run(kCodeExtendedTest);
     ASSERT_TRUE(WaitEnd());
-    EXPECT_EQ(Statuses(), (std::vector<std::string>{"In Queue", "Open Disk", "Executing", "10%", "20%", "30%",
-                                                    "100%", "Close Disk", "Finished"}));
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"In Queue", "Open Disk", "Executing", "10%", "20%", "30%", "100%",
+                                                    "Close Disk", "Finished"}));
     EXPECT_EQ(view_->Texts().back(), kAborted);
-    EXPECT_EQ(SmartCalls("sim:d"), (std::vector<SmartCall>{kEnable, {0xD4, 2}, kRead, kRead, kRead, kDisable,
-                                                            kEnable, {0xD4, 127}, kRead, kRead}));
+    EXPECT_EQ(SmartCalls("sim:d"),
+              (std::vector<SmartCall>{
+                  kEnable, {0xD4, 2}, kRead, kRead, kRead, kDisable, kEnable, {0xD4, 127}, kRead, kRead}));
 }
 
 TEST_F(SelfTestTask, DeletedWhileRunningLeavesTheDrivesTestAlone) {

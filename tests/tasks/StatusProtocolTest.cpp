@@ -94,9 +94,8 @@ TEST_F(StatusProtocol, SurfaceTaskRefusals) {
     EXPECT_EQ(disk->BlockSize(), 9);
 
     std::vector<std::pair<std::string, std::string>> boxes;
-    TTaskUpdater noList(nullptr, *manager, [&](const std::string& t, const std::string& title) {
-        boxes.emplace_back(t, title);
-    });
+    TTaskUpdater noList(nullptr, *manager,
+                        [&](const std::string& t, const std::string& title) { boxes.emplace_back(t, title); });
     EXPECT_FALSE(AddSurfaceTestTask(disk, 0, 0, 0, 10, 5, &noList));
     AddShortSelfTestTask(disk, 0, &noList);
     EXPECT_EQ(boxes, (std::vector<std::pair<std::string, std::string>>{{"Internal Error", "Surface Test Start"},
@@ -184,7 +183,7 @@ TEST(StatusTexts, EndOfARun) {
     const struct {
         const char* text;
         bool ends;
-    } cases[] = {{"Close Disk", true}, {"Finished", true}, {"Stopped", true}, {"Error", true},
+    } cases[] = {{"Close Disk", true}, {"Finished", true},   {"Stopped", true},    {"Error", true},
                  {"In Queue", false},  {"Open Disk", false}, {"Executing", false}, {"Paused", false},
                  {"100%", false},      {"42%", false},       {"", false}};
     for (const auto& c : cases) EXPECT_EQ(IsEndStatus(c.text), c.ends) << c.text;
@@ -195,10 +194,14 @@ TEST(TaskCodes, SuffixesAndCriticality) {
         const char* code;
         const char* suffix;
         bool critical;
-    } cases[] = {{"VR", "-Verify", true},          {"RD", "-Read", true},
-                 {"BR", "-Butterfly Read", true},  {"ER", "-Erase", true},
-                 {"SM", "-Temperature Monitor", false}, {"S1", "-Short Test", false},
-                 {"S2", "-Extended Test", false},  {"S3", "-Conveyance Test", false}};
+    } cases[] = {{"VR", "-Verify", true},
+                 {"RD", "-Read", true},
+                 {"BR", "-Butterfly Read", true},
+                 {"ER", "-Erase", true},
+                 {"SM", "-Temperature Monitor", false},
+                 {"S1", "-Short Test", false},
+                 {"S2", "-Extended Test", false},
+                 {"S3", "-Conveyance Test", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(TaskIdSuffix(c.code), c.suffix);
         EXPECT_EQ(IsCriticalCode(c.code), c.critical);

@@ -13,9 +13,9 @@ TEST(SurfaceMath, TimeClassBoundaries) {
     const struct {
         int64_t mks;
         char kind;
-    } cases[] = {{1, '0'},      {4999, '0'},   {5000, '1'},   {9999, '1'},   {10000, '2'},  {19999, '2'},
-                 {20000, '3'},  {49999, '3'},  {50000, '4'},  {149999, '4'}, {150000, '5'}, {499999, '5'},
-                 {500000, '6'}, {9000000, '6'}};
+    } cases[] = {{1, '0'},      {4999, '0'},   {5000, '1'},   {9999, '1'},   {10000, '2'},
+                 {19999, '2'},  {20000, '3'},  {49999, '3'},  {50000, '4'},  {149999, '4'},
+                 {150000, '5'}, {499999, '5'}, {500000, '6'}, {9000000, '6'}};
     for (const auto& c : cases) EXPECT_EQ(TimeClassKind(c.mks), c.kind) << c.mks;
 }
 
@@ -59,7 +59,8 @@ TEST(SurfaceMath, BlockStartOfFollowsTheButterflyOrder) {
     for (const int64_t end : {0, 1, 9, 10, 19, 20, 21, 99, 100, 1000, 1009}) {
         const TBlockLayout l = MakeBlockLayout(0, end, 10);
         TButterfly order(0, end, 10);
-        for (int64_t k = 0; k < l.LBA; ++k) EXPECT_EQ(BlockStartOf(l, TSurfaceMode::smButterfly, k), order.Next()) << end;
+        for (int64_t k = 0; k < l.LBA; ++k)
+            EXPECT_EQ(BlockStartOf(l, TSurfaceMode::smButterfly, k), order.Next()) << end;
     }
 }
 
@@ -67,9 +68,8 @@ TEST(SurfaceMath, KilobytesPerSecondBySectorSize) {
     const struct {
         int64_t lbas, micros, sectorSize, kbs;
     } cases[] = {
-        {5000, 5000, 512, 500000},   {5000, 5000, 4096, 4000000}, {3, 1000000, 512, 1},
-        {1, 1000000, 512, 0},        {1, 1000000, 4096, 4},       {2048, 0, 512, 1024000000},
-        {1000, 3000000, 512, 166},   {1000, 3000000, 520, 169},
+        {5000, 5000, 512, 500000}, {5000, 5000, 4096, 4000000}, {3, 1000000, 512, 1},      {1, 1000000, 512, 0},
+        {1, 1000000, 4096, 4},     {2048, 0, 512, 1024000000},  {1000, 3000000, 512, 166}, {1000, 3000000, 520, 169},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KilobytesPerSecond(c.lbas, c.micros, c.sectorSize), c.kbs)

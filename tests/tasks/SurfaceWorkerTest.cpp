@@ -65,7 +65,7 @@ TEST(SurfaceWorker, TimeClassesAndSlowBlockLines) {
     SurfaceRun run;
     auto disk = MakeDisk(run);
     // Block k (one LBA each) takes durations[k] microseconds.
-    const std::vector<int64_t> durations = {4999, 5000, 9999, 10000, 19999, 20000, 49999, 50000,
+    const std::vector<int64_t> durations = {4999,   5000,   9999,   10000,  19999, 20000, 49999, 50000,
                                             149999, 150000, 499999, 500000, 51000, 51999, 52000};
     disk->durationOf = [&](int64_t offset) { return durations[static_cast<size_t>(offset / 512)]; };
     ASSERT_TRUE(run.Add(disk, 0, 0, static_cast<int64_t>(durations.size()), 1));
@@ -160,8 +160,8 @@ TEST(SurfaceWorker, OneBlockProgressAndTheEndSequence) {
         ASSERT_TRUE(run.Add(disk, 0, 0, 100, 100));
         ASSERT_TRUE(run.WaitEnd());
         const auto statuses = run.Statuses();
-        const std::vector<std::string> expected = {"In Queue", "Open Disk", "Executing", bad ? "0%" : "99%", "100%",
-                                                   "Close Disk", "Finished"};
+        const std::vector<std::string> expected = {"In Queue", "Open Disk",  "Executing", bad ? "0%" : "99%",
+                                                   "100%",     "Close Disk", "Finished"};
         EXPECT_EQ(statuses, expected) << bad;
         const auto rows = run.list.Rows();
         EXPECT_EQ(rows[0].sub[kSubBads], bad ? "1" : "");

@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UpdateChecksTest, FileNamesArePlainNames) {
     for (const char* name : {"kelvora", "SMART.xslt", "a b.txt", "it's $(here) `x`;.txt", "-rf"})
         EXPECT_TRUE(IsSafeFileName(QString::fromUtf8(name))) << name;
-    for (const char* name : {"", ".", "..", "../evil", "..\\evil", "a..b", "sub/file", "sub\\file", "/etc/passwd",
-                             "C:evil", "c:\\evil"})
+    for (const char* name :
+         {"", ".", "..", "../evil", "..\\evil", "a..b", "sub/file", "sub\\file", "/etc/passwd", "C:evil", "c:\\evil"})
         EXPECT_FALSE(IsSafeFileName(QString::fromUtf8(name))) << name;
 }
 
@@ -108,9 +108,8 @@ struct VersionCase {
 
 TEST(UpdateChecksTest, ServerVersionIsNewerOnlyWhenGreaterFromTheMajorNumberOn) {
     const VersionCase cases[] = {
-        {{4, 0, 0, 1}, {4, 0, 0, 0}, true},  {{4, 1, 0, 0}, {4, 0, 9, 9}, true},
-        {{4, 0, 0, 0}, {4, 0, 0, 0}, false}, {{3, 9, 9, 9}, {4, 0, 0, 0}, false},
-        {{5, 0, 0, 0}, {4, 9, 9, 9}, true},  {{4, 0, 1, 0}, {4, 0, 0, 9}, true},
+        {{4, 0, 0, 1}, {4, 0, 0, 0}, true},   {{4, 1, 0, 0}, {4, 0, 9, 9}, true}, {{4, 0, 0, 0}, {4, 0, 0, 0}, false},
+        {{3, 9, 9, 9}, {4, 0, 0, 0}, false},  {{5, 0, 0, 0}, {4, 9, 9, 9}, true}, {{4, 0, 1, 0}, {4, 0, 0, 9}, true},
         {{-1, 0, 0, 0}, {0, 0, 0, 0}, false},
     };
     for (const auto& c : cases) {

@@ -47,7 +47,7 @@ class TestKey {
 public:
     TestKey();
     ~TestKey();
-    QByteArray PublicKey() const;  // 32 raw bytes
+    QByteArray PublicKey() const;                      // 32 raw bytes
     QByteArray Sign(const QByteArray& message) const;  // 64 bytes
 
 private:

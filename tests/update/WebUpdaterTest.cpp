@@ -188,6 +188,7 @@ TEST_P(DescriptionTest, EndsAsItShouldAndWritesOnlyInTheProgramFolder) {
 
 const Files kUpdated{{"app/data.txt", "new data"}, {"app/Backup/*/data.txt", "old data"}};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, DescriptionTest,
     ::testing::Values(
@@ -241,6 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
              }),
              true, {2, 13}, kXmlFileError + "Instructions section", {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(WebUpdaterTest, RestartFilesWaitForTheScriptWhichQuotesTheirPaths) {
     UpdateWorld w;
@@ -256,7 +258,8 @@ TEST(WebUpdaterTest, RestartFilesWaitForTheScriptWhichQuotesTheirPaths) {
     EXPECT_EQ(ReadFile(w.app + "kelvora"), "old program");
     EXPECT_EQ(ReadFile(w.app + "data.txt"), "new data");
     EXPECT_EQ(ReadFile(w.app + "Updates/kelvora"), "new program");
-    EXPECT_TRUE(script.contains(("cp -- '" + w.app + "Updates/kelvora' '" + w.app + "kelvora'").toUtf8())) << script.toStdString();
+    EXPECT_TRUE(script.contains(("cp -- '" + w.app + "Updates/kelvora' '" + w.app + "kelvora'").toUtf8()))
+        << script.toStdString();
     EXPECT_EQ(w.successes, std::vector<int>{smDone});
 }
 
@@ -315,11 +318,11 @@ TEST(WebUpdaterTest, LogKeepsTheRunWhenAskedTo) {
     w.updater.DeleteLogOnComplete = false;
     EXPECT_TRUE(w.Run());
     const QString log = QString::fromLocal8Bit(ReadFile(w.app + "Updater.txt"));
-    for (const char* entry : {"Initializing the updater.", "Start downloading xml remote file.",
-                              "Parsing XML Head section", "Parsing XML tag: ApplicationName", "Result: MATCH.",
-                              "New Major Version: 4", "App Build Version: 0", "New Build Version: 1",
-                              "Adding files into the update list: data.txt", "was successful.",
-                              "--> has been copied to: ", "Cleaning unnecessary files. "})
+    for (const char* entry :
+         {"Initializing the updater.", "Start downloading xml remote file.", "Parsing XML Head section",
+          "Parsing XML tag: ApplicationName", "Result: MATCH.", "New Major Version: 4", "App Build Version: 0",
+          "New Build Version: 1", "Adding files into the update list: data.txt", "was successful.",
+          "--> has been copied to: ", "Cleaning unnecessary files. "})
         EXPECT_TRUE(log.contains(QString::fromUtf8(entry))) << entry;
     // The run's first line is its start; nothing of an earlier run stays.
     EXPECT_TRUE(w.Run());

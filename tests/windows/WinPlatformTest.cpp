@@ -46,9 +46,7 @@ TEST(WinProcess, ProgramFolderHoldsTheProgram) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / program.filename()));
 }
 
-TEST(WinProcess, AdministratorAnswerAgreesWithTheShell) {
-    EXPECT_EQ(RunsAsAdministrator(), IsUserAnAdmin() != FALSE);
-}
+TEST(WinProcess, AdministratorAnswerAgreesWithTheShell) { EXPECT_EQ(RunsAsAdministrator(), IsUserAnAdmin() != FALSE); }
 
 TEST(WinProcess, OsVersionAndTicks) {
     EXPECT_GE(GetOsVersion().major, 6u);
@@ -172,8 +170,8 @@ TEST_F(WinFileDevice, DriveCommandsFailCleanly) {
     EXPECT_NE(dev->verify(0, 512), 0u);
     dev->rescanBus();
 
-    for (const AtaPath path : {AtaPath::AtaPassThrough, AtaPath::IdePassThrough, AtaPath::SmartDriver,
-                               AtaPath::Miniport}) {
+    for (const AtaPath path :
+         {AtaPath::AtaPassThrough, AtaPath::IdePassThrough, AtaPath::SmartDriver, AtaPath::Miniport}) {
         std::vector<uint8_t> data(512, 0xCF);
         AtaRequest req;
         const uint8_t identify[8] = {0, 1, 1, 0, 0, 0xA0, 0xEC, 0};
@@ -202,8 +200,8 @@ TEST_F(WinFileDevice, OversizedAtaDataIsRefusedBeforeTheCall) {
     auto dev = OpenWindowsDevice(image, {});
     ASSERT_TRUE(dev->isOpen());
     std::vector<uint8_t> data(64 * 1024, 0);
-    for (const AtaPath path : {AtaPath::AtaPassThrough, AtaPath::IdePassThrough, AtaPath::SmartDriver,
-                               AtaPath::Miniport}) {
+    for (const AtaPath path :
+         {AtaPath::AtaPassThrough, AtaPath::IdePassThrough, AtaPath::SmartDriver, AtaPath::Miniport}) {
         AtaRequest req;
         req.dataIn = true;
         req.data = data.data();
@@ -216,8 +214,8 @@ TEST_F(WinFileDevice, OversizedAtaDataIsRefusedBeforeTheCall) {
 TEST(WinPhysicalDrive, CommandsFailWithoutTouchingBuffers) {
     auto dev = OpenWindowsDevice("\\\\.\\PhysicalDrive0", {});
     if (!dev->isOpen()) GTEST_SKIP() << "PhysicalDrive0 does not open: " << ErrorText(dev->openError());
-    for (const AtaPath path : {AtaPath::AtaPassThrough, AtaPath::IdePassThrough, AtaPath::SmartDriver,
-                               AtaPath::Miniport}) {
+    for (const AtaPath path :
+         {AtaPath::AtaPassThrough, AtaPath::IdePassThrough, AtaPath::SmartDriver, AtaPath::Miniport}) {
         std::vector<uint8_t> data(512, 0xCF);
         AtaRequest req;
         req.dataIn = true;

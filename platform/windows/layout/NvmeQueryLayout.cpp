@@ -45,7 +45,8 @@ std::optional<NvmeQueryData> NvmeQueryReply(const Request& r, uint32_t returned)
     const uint32_t length = Get32(r.buffer, kProtocolData + kProtocolDataLength);
     const uint64_t start = kProtocolData + static_cast<uint64_t>(offset);
     if (start > r.buffer.size()) return std::nullopt;
-    const uint64_t fits = std::min<uint64_t>({length, r.buffer.size() - start, returned > start ? returned - start : 0});
+    const uint64_t fits =
+        std::min<uint64_t>({length, r.buffer.size() - start, returned > start ? returned - start : 0});
     return NvmeQueryData{static_cast<uint32_t>(start), static_cast<uint32_t>(fits)};
 }
 

@@ -21,7 +21,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -37,15 +36,14 @@
 #include "app/PopupPanels.h"
 #include "app/ScanParams.h"
 #include "app/TaskList.h"
+#include "app/TaskTeardown.h"
 #include "app/UiScale.h"
 #include "disk/DiskTypes.h"
 #include "disk/ResultText.h"
 #include "disk/Settings.h"
 #include "disk/Startup.h"
 #include "platform/IniFile.h"
-#include "tasks/TGridThread.h"
 #include "tasks/TTaskManager.h"
-#include "tasks/TTaskThread.h"
 #include "tasks/TTaskUpdater.h"
 #include "tasks/TTestTaskItem.h"
 #include "tasks/TaskCreation.h"
@@ -99,7 +97,7 @@ TfmMain::TfmMain(const TAppOptions& options, TfmPopupTests* popupTests, TfmPopup
 }
 
 TfmMain::~TfmMain() {
-    if (!fClosing) DeleteAllTasks();
+    if (!fClosing) DeleteAllTasks(*TestList, fUpdater.get());
 }
 
 void TfmMain::BuildWindow() {
@@ -236,10 +234,12 @@ QWidget* TfmMain::MakeTitleBar() {
     AutoAcceptUpdates = updates->addAction(QStringLiteral("Automatically Accept Updates"));
     AutoAcceptUpdates->setObjectName(QStringLiteral("AutoAcceptUpdates"));
     for (QAction* a : {AutoCheckUpdates, AutoAcceptUpdates}) a->setCheckable(true);
-    connect(AutoCheckUpdates, &QAction::triggered, this,
-            [this] { ToggleUpdateSetting(AutoCheckUpdates, settings::kCheckUpdate); });
-    connect(AutoAcceptUpdates, &QAction::triggered, this,
-            [this] { ToggleUpdateSetting(AutoAcceptUpdates, settings::kAcceptUpdate); });
+    for (auto [item, key] :
+         {std::pair{AutoCheckUpdates, settings::kCheckUpdate}, std::pair{AutoAcceptUpdates, settings::kAcceptUpdate}})
+        connect(item, &QAction::triggered, this, [this, key = key](bool on) {
+            platform::IniFile ini(fSettingsPath);
+            settings::MainSection::WriteChoice(ini, key, on);
+        });
     CheckNow1 = updates->addAction(QStringLiteral("Check Now"), this, &TfmMain::CheckNow1Click);
     CheckNow1->setObjectName(QStringLiteral("CheckNow1"));
     CreateWebUpdater();
@@ -732,73 +732,25 @@ void TfmMain::A1Click() {
     about.exec();
 }
 
-void TfmMain::ToggleUpdateSetting(QAction* item, const char* key) {
-    platform::IniFile ini(fSettingsPath);
-    ini.WriteString(settings::kMain, key, item->isChecked() ? "YES" : "NO");
-}
-
-bool TfmMain::SurfaceTestRunning() const {
-    // A row with an end status belongs to a worker that is winding down by itself.
-    for (int row = 0; row < TestList->RowCount(); ++row) {
-        const int index = TestList->RowTaskIndex(row);
-        const TTestTaskItem* task = index >= 0 ? TaskManager().GetItem(index) : nullptr;
-        const QString status = TestList->topLevelItem(row)->text(4);
-        if (task && IsCriticalCode(task->TaskType()) &&
-            (task->TaskStatus() == tksStarted || task->TaskStatus() == tksPaused) && !IsEndStatus(status.toStdString()))
-            return true;
-    }
-    return false;
-}
-
-void TfmMain::WriteCloseSettings() {
-    platform::IniFile ini(fSettingsPath);
-    ini.WriteString(settings::kMain, settings::kLeft, std::to_string(x()));
-    ini.WriteString(settings::kMain, settings::kTop, std::to_string(y()));
-    ini.WriteString(settings::kMain, settings::kScale, std::to_string(UiScale::instance().mode()));
-}
-
 void TfmMain::closeEvent(QCloseEvent* event) {
-    if (!CommandLine && SurfaceTestRunning() &&
+    if (!CommandLine && SurfaceTestRunning(*TestList) &&
         QMessageBox::question(this, windowTitle(),
                               QStringLiteral("A surface test is still running.\nStop it and close the program?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         event->ignore();
         return;
     }
-    if (!CommandLine) WriteCloseSettings();
+    if (!CommandLine) {
+        platform::IniFile ini(fSettingsPath);
+        settings::MainSection::WritePlace(ini, x(), y(), UiScale::instance().mode());
+    }
     fClosing = true;
-    DeleteAllTasks();
+    DeleteAllTasks(*TestList, fUpdater.get());
     if (TrayIcon) TrayIcon->hide();
     // The test windows and report windows close with the program.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && w->objectName() != QLatin1String("TfmMain")) w->hide();
     event->accept();
-}
-
-void TfmMain::DeleteAllTasks() {
-    const std::vector<int> indexes = TestList->DeleteAllTasks();
-    // The task list and the updater go with this window: no worker may report
-    // to them afterwards. A worker in the middle of a report waits for this
-    // thread's events, so they keep running while the tasks let go.
-    const auto pump = [] {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    };
-    TaskManager().DetachFrontEnd(fUpdater.get(), pump);
-    // Deleted workers end at their next block; their test windows still answer
-    // them, so wait for them all however long a drive command takes.
-    auto running = [](const TTaskThread* t) { return t && t->Started() && !t->Ended(); };
-    for (int index : indexes) {
-        TTestTaskItem* task = nullptr;
-        while (!(task = TaskManager().GetItem(index))) pump();
-        // A deletion that missed the lock is tried again: a worker never asked to stop would never end.
-        while (task->TaskStatus() != tksDeleted) {
-            TaskManager().DeleteTask(index);
-            if (task->TaskStatus() != tksDeleted) pump();
-        }
-        while (running(task->WorkThread()) || running(task->GridThread())) pump();
-    }
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TfmMain::changeEvent(QEvent* event) {

@@ -85,8 +85,6 @@ public:
     DiskRef SelectedDisk() const;
     // The splitter's click: closes the task list, or opens it.
     void ToggleTasks();
-    // Deletes every task and waits until their workers have wound down.
-    void DeleteAllTasks();
 
     // Handlers, public so the panels and tests drive them as a click would.
     void DriveBoxChange();
@@ -163,9 +161,6 @@ private:
     void OpenTasks();
     bool TasksOpen() const;
     void sTasksContainerResize();
-    bool SurfaceTestRunning() const;
-    void WriteCloseSettings();
-    void ToggleUpdateSetting(QAction* item, const char* key);
     void CreateWebUpdater();
     void ShowUpdateBox(const QString& text, bool error);
 

@@ -20,6 +20,16 @@ MainSection MainSection::Read(const platform::IniFile& ini) {
     return s;
 }
 
+void MainSection::WritePlace(platform::IniFile& ini, int left, int top, int scale) {
+    ini.WriteString(kMain, kLeft, std::to_string(left));
+    ini.WriteString(kMain, kTop, std::to_string(top));
+    ini.WriteString(kMain, kScale, std::to_string(scale));
+}
+
+void MainSection::WriteChoice(platform::IniFile& ini, const char* key, bool on) {
+    ini.WriteString(kMain, key, on ? "YES" : "NO");
+}
+
 int ParseInt(const std::string& text, int fallback) {
     int value = 0;
     const char* first = text.data();

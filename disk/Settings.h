@@ -40,6 +40,10 @@ struct MainSection {
     std::string UpdateKey;  // empty: the key the program carries
 
     static MainSection Read(const platform::IniFile& ini);
+    // Where the main window stood and its scale, kept when it closes.
+    static void WritePlace(platform::IniFile& ini, int left, int top, int scale);
+    // An on/off choice of the menu (CheckUpdate, AcceptUpdate): "YES" or "NO".
+    static void WriteChoice(platform::IniFile& ini, const char* key, bool on);
 
     // Exactly "YES", case-sensitive.
     bool CheckUpdateOn() const { return CheckUpdate == "YES"; }

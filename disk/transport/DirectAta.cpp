@@ -28,10 +28,26 @@ bool ModelLooksPrintable(const uint8_t* identity) {
     return true;
 }
 
+// The task file's registers in the order the platform carries them.
+template <typename File>
+auto RegisterFields(File& tf) {
+    return std::array{&tf.Features, &tf.SectorCount, &tf.LbaLow,  &tf.LbaMid,
+                      &tf.LbaHigh,  &tf.Device,      &tf.Command, &tf.Reserved};
+}
+
+// The task file a drive returned.
+void SetReturnedRegisters(TaskFile& tf, const uint8_t (&registers)[8]) {
+    const auto fields = RegisterFields(tf);
+    for (size_t i = 0; i + 1 < fields.size(); ++i) *fields[i] = registers[i];  // the reserved byte stays
+}
+
 }  // namespace
 
 std::array<uint8_t, 8> Registers(const TaskFile& tf) {
-    return {tf.Features, tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command, tf.Reserved};
+    std::array<uint8_t, 8> out{};
+    const auto fields = RegisterFields(tf);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = *fields[i];
+    return out;
 }
 
 TDiskResult SendDirect(platform::IDevice& dev, Transport t, TaskFile& tf, bool dataIn, uint8_t* buffer512) {
@@ -50,15 +66,7 @@ TDiskResult SendDirect(platform::IDevice& dev, Transport t, TaskFile& tf, bool d
 
     const platform::AtaReply reply = dev.ata(PathOf(t), req);
     if (reply.error != 0) return TDiskResult::Platform(reply.error);
-    if (reply.registersValid) {
-        tf.Features = reply.registers[0];
-        tf.SectorCount = reply.registers[1];
-        tf.LbaLow = reply.registers[2];
-        tf.LbaMid = reply.registers[3];
-        tf.LbaHigh = reply.registers[4];
-        tf.Device = reply.registers[5];
-        tf.Command = reply.registers[6];
-    }
+    if (reply.registersValid) SetReturnedRegisters(tf, reply.registers);
 
     switch (t) {
         case Transport::AtaPassThrough:

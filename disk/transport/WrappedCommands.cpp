@@ -14,72 +14,36 @@ std::vector<uint8_t> Cdb(Transport t, const TaskFile& tf, bool dataIn, uint32_t 
             return dataIn ? platform::sat::Cdb12(detail::Registers(tf), platform::sat::Protocol::PioDataIn,
                                                  platform::sat::kFromDevice | platform::sat::kLengthInTransport)
                           : platform::sat::Cdb12(detail::Registers(tf), platform::sat::Protocol::NonData, 0);
+        // Each bridge's own command block, laid out as its bytes stand.
+        // clang-format off
         case Transport::JMicron:
             return {0xDF,
                     static_cast<uint8_t>(dataIn ? 0x10 : 0x00),
                     0,
                     static_cast<uint8_t>(dataLength >> 8),
                     static_cast<uint8_t>(dataLength),
-                    tf.Features,
-                    tf.SectorCount,
-                    tf.LbaLow,
-                    tf.LbaMid,
-                    tf.LbaHigh,
-                    tf.Device,
-                    tf.Command};
+                    tf.Features, tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command};
         case Transport::Cypress:
-            return {0x24,
-                    0x24,
-                    0x00,
-                    0xBE,                                  // register select
+            return {0x24, 0x24, 0x00, 0xBE,  // register select
                     static_cast<uint8_t>(dataIn ? 1 : 0),  // one 512-byte block
-                    0,
-                    tf.Features,
-                    tf.SectorCount,
-                    tf.LbaLow,
-                    tf.LbaMid,
-                    tf.LbaHigh,
-                    tf.Device,
-                    tf.Command,
-                    0,
-                    0,
-                    0};
+                    0, tf.Features, tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command, 0, 0, 0};
         case Transport::Sunplus:
-            return {0xF8,
-                    0,
-                    0x22,
+            return {0xF8, 0, 0x22,
                     static_cast<uint8_t>(dataIn ? 0x10 : 0x00),
                     static_cast<uint8_t>(dataLength / kSectorBytes),
-                    tf.Features,
-                    tf.SectorCount,
-                    tf.LbaLow,
-                    tf.LbaMid,
-                    tf.LbaHigh,
-                    tf.Device,
-                    tf.Command};
+                    tf.Features, tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command};
         case Transport::Prolific:
             return {0xD8,
                     static_cast<uint8_t>(dataIn ? 0x15 : 0x05),
-                    0,
-                    tf.Features,
-                    0x06,
-                    0x7B,
-                    static_cast<uint8_t>(dataLength >> 24),
-                    static_cast<uint8_t>(dataLength >> 16),
-                    static_cast<uint8_t>(dataLength >> 8),
-                    static_cast<uint8_t>(dataLength),
-                    tf.SectorCount,
-                    tf.LbaLow,
-                    tf.LbaMid,
-                    tf.LbaHigh,
-                    tf.Device,
-                    tf.Command};
+                    0, tf.Features, 0x06, 0x7B,
+                    static_cast<uint8_t>(dataLength >> 24), static_cast<uint8_t>(dataLength >> 16),
+                    static_cast<uint8_t>(dataLength >> 8), static_cast<uint8_t>(dataLength),
+                    tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command};
         case Transport::BridgeE3:
-            return {0xE3, 0, tf.Features, tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command, 0,
-                    0,    0};
+            return {0xE3, 0, tf.Features, tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command, 0, 0, 0};
         case Transport::BridgeE0:
-            return {0xE0,      0,          tf.Features, tf.SectorCount, tf.LbaLow,
-                    tf.LbaMid, tf.LbaHigh, tf.Device,   tf.Command,     0x4C};
+            return {0xE0, 0, tf.Features, tf.SectorCount, tf.LbaLow, tf.LbaMid, tf.LbaHigh, tf.Device, tf.Command, 0x4C};
+        // clang-format on
         default: return {};
     }
 }

@@ -18,7 +18,7 @@
 
 #include "app/BigButton.h"
 #include "app/SMARTForm.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/ReportWindowFixture.h"
 
 namespace kv::app::test {
 namespace {
@@ -41,64 +41,14 @@ std::string Drives() {
            "temperature = 50\ncritical_warning = 0x02\n";
 }
 
-class ReportWindowTest : public ::testing::Test {
+class ReportWindowTest : public ReportWindowFixture {
 protected:
-    void SetUp() override {
-        for (const char* name : {"SMART.xslt", "IDEID.xslt", "TEST.xslt", "NVME.xslt", "flash.ini"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KELVORA_SOURCE_DIR "/res/") + QLatin1String(name),
-                                    folder.res() + QLatin1String(name)))
-                << name;
-        folder.WriteSettings(CurrentVersionSettings("mLeft=0\nmTop=0\n"));
-        program = std::make_unique<Program>(TAppOptions{folder.WriteSim(Drives()), folder.dir(), {}});
-        program->main->show();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TfmSMARTForm*>(w)) delete w;
-    }
-
-    TfmMain& Main() { return *program->main; }
-    void Select(int index) {
-        Main().DriveBox->setCurrentIndex(index);
-        Main().DriveBoxChange();
-    }
-    std::vector<TfmSMARTForm*> Windows() const {
-        std::vector<TfmSMARTForm*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TfmSMARTForm*>(w)) out.push_back(f);
-        return out;
-    }
-    TfmSMARTForm* NewestWindow(size_t before) {
-        EXPECT_TRUE(WaitFor([&] { return Windows().size() > before; }, 5000));
-        for (TfmSMARTForm* f : Windows())
-            if (f->isVisible() && std::find(fSeen.begin(), fSeen.end(), f) == fSeen.end()) {
-                fSeen.push_back(f);
-                return f;
-            }
-        return nullptr;
-    }
-    // The text the web view shows, once it holds want.
-    static QString ShownText(TfmSMARTForm* f, const QString& want) {
-        QString text;
-        WaitFor(
-            [&] {
-                bool done = false;
-                f->wbReport->page()->toPlainText([&](const QString& t) { text = t, done = true; });
-                WaitFor([&] { return done; }, 5000);
-                return text.contains(want);
-            },
-            30000);
-        return text;
-    }
+    void SetUp() override { Start({"SMART.xslt", "IDEID.xslt", "TEST.xslt", "NVME.xslt", "flash.ini"}, Drives()); }
     static void Shot(QWidget* w, const QString& name) {
         w->resize(900, 640);
         WaitFor([] { return false; }, 500);  // let the web view paint
         w->grab().save(ScreenshotFolder() + name);
     }
-
-    ProgramFolder folder;
-    std::unique_ptr<Program> program;
-    std::vector<TfmSMARTForm*> fSeen;
 };
 
 QLabel* InfoLabel(TfmMain& w, const char* name) { return w.findChild<QLabel*>(QLatin1String(name)); }
@@ -108,7 +58,7 @@ TEST_F(ReportWindowTest, SmartReportOfADiskWithARedAttribute) {
     EXPECT_EQ(InfoLabel(Main(), "lbInfoHealth")->text(), QStringLiteral("not read yet (SMART)"));
     ASSERT_TRUE(Main().btSmart->isEnabled());
     Main().btSmart->click();
-    TfmSMARTForm* f = NewestWindow(0);
+    TfmSMARTForm* f = NewWindow(0);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("S.M.A.R.T. atributes for ST9100821AS"));
     EXPECT_EQ(f->parentWidget(), nullptr);  // its own top-level window
@@ -134,7 +84,7 @@ TEST_F(ReportWindowTest, NvmeHealthReportFromTheSmartButton) {
     Select(4);
     ASSERT_TRUE(Main().btSmart->isEnabled());
     Main().btSmart->click();
-    TfmSMARTForm* f = NewestWindow(0);
+    TfmSMARTForm* f = NewWindow(0);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("NVMe health information for QEMU NVMe Ctrl"));
     const QString text = ShownText(f, QStringLiteral("Composite temperature"));
@@ -152,7 +102,7 @@ TEST_F(ReportWindowTest, NvmeHealthReportFromTheSmartButton) {
 TEST_F(ReportWindowTest, HardDiskAndSsdReports) {
     Select(1);
     Main().btSmart->click();
-    TfmSMARTForm* disk = NewestWindow(0);
+    TfmSMARTForm* disk = NewWindow(0);
     ASSERT_NE(disk, nullptr);
     // 63 reallocated and 529 pending sectors: worth a look, not failing.
     const QString diskText = ShownText(disk, QStringLiteral("Multi Zone Error Rate"));
@@ -161,7 +111,7 @@ TEST_F(ReportWindowTest, HardDiskAndSsdReports) {
     Shot(disk, QStringLiteral("report-smart-hdd.png"));
     Select(2);
     Main().btSmart->click();
-    TfmSMARTForm* ssd = NewestWindow(1);
+    TfmSMARTForm* ssd = NewWindow(1);
     ASSERT_NE(ssd, nullptr);
     const QString text = ShownText(ssd, QStringLiteral("Detected Vendor"));
     for (const char* want : {"Media Wearout Indicator (Life Left)", "100%", "Solid-state drive", "Intel"})
@@ -177,7 +127,7 @@ TEST_F(ReportWindowTest, IdentityReportFromTheTools) {
     Select(1);
     Main().btToolsControl->setProperty("Tag", 0);
     Main().btToolsControl->click();
-    TfmSMARTForm* f = NewestWindow(0);
+    TfmSMARTForm* f = NewWindow(0);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Identity Info for WDC WD5000AAKS-00TMA0"));
     const QString text = ShownText(f, QStringLiteral("LBA48"));
@@ -191,7 +141,7 @@ TEST_F(ReportWindowTest, IdentityReportFromTheTools) {
 TEST_F(ReportWindowTest, SaveAsWebArchiveAndPrintToPdf) {
     Select(0);
     Main().btSmart->click();
-    TfmSMARTForm* f = NewestWindow(0);
+    TfmSMARTForm* f = NewWindow(0);
     ASSERT_NE(f, nullptr);
     ShownText(f, QStringLiteral("Start/Stop Count"));
     EXPECT_EQ(f->SuggestedName(), QStringLiteral("ST9100821AS-") + f->Serial + QStringLiteral("-SMART.mht"));

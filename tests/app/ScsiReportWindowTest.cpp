@@ -18,7 +18,7 @@
 
 #include "app/BigButton.h"
 #include "app/SMARTForm.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/ReportWindowFixture.h"
 
 namespace kv::app::test {
 namespace {
@@ -29,56 +29,9 @@ const char* kDrives =
     "[refusing]\npath = sim:refusing\nbus = SCS\nkind = scsi\nsectors = 20000\ncontroller = PCI\\CC_010700\n"
     "vendor = SEAGULL\nproduct = REFUSING\nlog_pages = 0,2,0x1A\nmalformed_reply = defect-cut\nglist = 5\n";
 
-class ScsiReportWindowTest : public ::testing::Test {
+class ScsiReportWindowTest : public ReportWindowFixture {
 protected:
-    void SetUp() override {
-        for (const char* name : {"SMART_SCSI.xslt", "SCSIID.xslt", "DEFECTSP.xslt", "DEFECTSL.xslt"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KELVORA_SOURCE_DIR "/res/") + QLatin1String(name),
-                                    folder.res() + QLatin1String(name)))
-                << name;
-        folder.WriteSettings(CurrentVersionSettings("mLeft=0\nmTop=0\n"));
-        program = std::make_unique<Program>(TAppOptions{folder.WriteSim(kDrives), folder.dir(), {}});
-        program->main->show();
-    }
-    void TearDown() override {
-        for (TfmSMARTForm* f : Windows()) delete f;
-    }
-
-    TfmMain& Main() { return *program->main; }
-    void Select(int index) {
-        Main().DriveBox->setCurrentIndex(index);
-        Main().DriveBoxChange();
-    }
-    static std::vector<TfmSMARTForm*> Windows() {
-        std::vector<TfmSMARTForm*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TfmSMARTForm*>(w)) out.push_back(f);
-        return out;
-    }
-    // The one window the click has made (the list of top-level windows has no order).
-    TfmSMARTForm* NewWindow(size_t before) {
-        EXPECT_TRUE(WaitFor([&] { return Windows().size() > before; }, 5000));
-        TfmSMARTForm* made = nullptr;
-        for (TfmSMARTForm* f : Windows())
-            if (std::find(fSeen.begin(), fSeen.end(), f) == fSeen.end()) {
-                EXPECT_EQ(made, nullptr) << "more than one new window";
-                made = f;
-            }
-        fSeen.push_back(made);
-        return made;
-    }
-    static QString ShownText(TfmSMARTForm* f, const QString& want) {
-        QString text;
-        WaitFor(
-            [&] {
-                bool done = false;
-                f->wbReport->page()->toPlainText([&](const QString& t) { text = t, done = true; });
-                WaitFor([&] { return done; }, 5000);
-                return text.contains(want);
-            },
-            30000);
-        return text;
-    }
+    void SetUp() override { Start({"SMART_SCSI.xslt", "SCSIID.xslt", "DEFECTSP.xslt", "DEFECTSL.xslt"}, kDrives); }
     QByteArray ReportFile(const char* name) {
         QFile f(folder.res() + QLatin1String(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -87,10 +40,6 @@ protected:
         Main().findChild<QRadioButton*>(QLatin1String(physical ? "rbPhysical" : "rbLogical"))->setChecked(true);
         Main().findChild<QPushButton*>(QLatin1String(button))->click();
     }
-
-    ProgramFolder folder;
-    std::unique_ptr<Program> program;
-    std::vector<TfmSMARTForm*> fSeen;
 };
 
 TEST_F(ScsiReportWindowTest, LogPagesBehindTheSmartButton) {

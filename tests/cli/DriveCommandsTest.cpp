@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
+#include "tests/cli/CommandTestSupport.h"
 #include "cli/ReportFiles.h"
 #include "platform/sim/SimJournal.h"
 #include "support/SimDiskSet.h"
@@ -30,30 +31,9 @@ const std::string kDrives =
     "[reader]\npath = sim:reader\nbus = USB\nkind = card-reader\nno_length = yes\n"
     "[nvme]\npath = sim:nvme\nbus = NVM\nkind = generic\nsectors = 64\n";
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-class DriveCommands : public ::testing::Test {
+class DriveCommands : public SimDrivesTest {
 protected:
-    DriveCommands() {
-        options_.simFile = dir_.Write("drives.ini", kDrives);
-        options_.settingsFile = dir_.Write("main.ini", "");
-    }
-    ~DriveCommands() override { platform::SetActiveProvider(platform::MachineProvider()); }
-
-    Outcome Call(int (*command)(std::vector<std::string>, const SessionOptions&), std::vector<std::string> args) {
-        platform::sim::ClearCommandJournals();
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int code = command(std::move(args), options_);
-        Outcome r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-        return r;
-    }
-
-    test::TempDir dir_;
-    SessionOptions options_;
+    DriveCommands() { UseDrives(kDrives); }
 };
 
 TEST_F(DriveCommands, IdentifyNamesTheTransport) {

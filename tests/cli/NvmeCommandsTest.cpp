@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
+#include "tests/cli/CommandTestSupport.h"
 #include "cli/ReportFiles.h"
 #include "support/SimDiskSet.h"
 #include "support/TempDir.h"
@@ -24,29 +25,9 @@ const std::string kDrives =
     "[used]\npath = sim:used\n" + kNvme + "percentage_used = 100\n" + "[bad]\npath = sim:bad\n" + kNvme +
     "selftest_result = 7\n" + "[notest]\npath = sim:notest\n" + kNvme + "self_test = no\nsector_size = 4096\n";
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-class NvmeCommands : public ::testing::Test {
+class NvmeCommands : public SimDrivesTest {
 protected:
-    NvmeCommands() {
-        options_.simFile = dir_.Write("drives.ini", kDrives);
-        options_.settingsFile = dir_.Write("main.ini", "");
-    }
-    ~NvmeCommands() override { platform::SetActiveProvider(platform::MachineProvider()); }
-
-    Outcome Call(int (*command)(std::vector<std::string>, const SessionOptions&), std::vector<std::string> args) {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int code = command(std::move(args), options_);
-        Outcome r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-        return r;
-    }
-
-    test::TempDir dir_;
-    SessionOptions options_;
+    NvmeCommands() { UseDrives(kDrives); }
 };
 
 TEST_F(NvmeCommands, VerdictFromWarningsSpareAndWear) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
+#include "tests/cli/CommandTestSupport.h"
 #include "platform/sim/SimJournal.h"
 #include "support/SimDiskSet.h"
 #include "support/TempDir.h"
@@ -14,39 +15,18 @@ namespace {
 
 using test::Blob;
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-using Command = int (*)(std::vector<std::string>, const SessionOptions&);
-
-class OneDisk : public ::testing::Test {
+class OneDisk : public SimDrivesTest {
 protected:
     OneDisk() {
-        options_.simFile = dir_.Write(
-            "drives.ini",
+        UseDrives(
             "[first]\npath = sim:first\nbus = SCS\nkind = sat\nsectors = 64\nata_data = " + Blob("ST320410A--3.39") +
-                "\n"
-                "[second]\npath = sim:second\nbus = USB\nkind = bridge-sat\nsectors = 64\noffline_capability = 0x1B\n"
-                "[third]\npath = sim:third\nbus = IDE\nkind = ata\nsectors = 64\n"
-                "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n"
-                "[mute]\npath = sim:mute\nbus = USB\nkind = timeout\nsectors = 64\n"
-                "[locked]\npath = sim:locked\nbus = SCS\nkind = sat\nsectors = 64\nunopenable = yes\n");
-        options_.settingsFile = dir_.Write("main.ini", "");
+            "\n"
+            "[second]\npath = sim:second\nbus = USB\nkind = bridge-sat\nsectors = 64\noffline_capability = 0x1B\n"
+            "[third]\npath = sim:third\nbus = IDE\nkind = ata\nsectors = 64\n"
+            "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\ncontroller = PCI\\CC_010700\n"
+            "[mute]\npath = sim:mute\nbus = USB\nkind = timeout\nsectors = 64\n"
+            "[locked]\npath = sim:locked\nbus = SCS\nkind = sat\nsectors = 64\nunopenable = yes\n");
     }
-    ~OneDisk() override { platform::SetActiveProvider(platform::MachineProvider()); }
-
-    Outcome Call(Command command, std::vector<std::string> args) {
-        platform::sim::ClearCommandJournals();
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int code = command(std::move(args), options_);
-        return {code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-    }
-
-    test::TempDir dir_;
-    SessionOptions options_;
 };
 
 // Every other disk is left alone: no command block, no task file reaches it.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "tests/cli/CommandTestSupport.h"
 #include "platform/Device.h"
 #include "support/TempDir.h"
 #include "tasks/TLogTail.h"
@@ -16,32 +17,14 @@
 namespace kv::cli {
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-class ScanCommand : public ::testing::Test {
+class ScanCommand : public SimDrivesTest {
 protected:
-    void Drive(const std::string& keys) {
-        options_.simFile = dir_.Write("drives.ini", "[d]\npath = sim:d\nbus = NVM\nkind = generic\n" + keys);
-        options_.settingsFile = dir_.Write("main.ini", "");
-    }
-    ~ScanCommand() override { platform::SetActiveProvider(platform::MachineProvider()); }
-
-    Outcome Scan(std::vector<std::string> args) {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int code = RunScan(std::move(args), options_);
-        return {code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-    }
+    void Drive(const std::string& keys) { UseDrives("[d]\npath = sim:d\nbus = NVM\nkind = generic\n" + keys); }
+    Outcome Scan(std::vector<std::string> args) { return Call(RunScan, std::move(args)); }
     std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-
-    test::TempDir dir_;
-    SessionOptions options_;
 };
 
 size_t CountOf(const std::string& text, const std::string& what) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/Commands.h"
+#include "tests/cli/CommandTestSupport.h"
 #include "support/TempDir.h"
 
 #ifdef __linux__
@@ -21,18 +22,8 @@
 namespace kv::cli {
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
 Outcome Scan(std::vector<std::string> args, const SessionOptions& options) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int code = RunScan(std::move(args), options);
-    Outcome r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-    platform::SetActiveProvider(platform::MachineProvider());
-    return r;
+    return RunCommand(RunScan, std::move(args), options);
 }
 
 #ifdef __linux__

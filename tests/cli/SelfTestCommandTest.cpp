@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/Commands.h"
+#include "tests/cli/CommandTestSupport.h"
 #include "platform/sim/SimJournal.h"
 #include "support/SimDiskSet.h"
 #include "support/TempDir.h"
@@ -27,27 +28,10 @@ const std::string kDrives =
 
 const std::string kDone = "Self-test execution status : completed without error or never started";
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-class SelfTestCommand : public ::testing::Test {
+class SelfTestCommand : public SimDrivesTest {
 protected:
-    SelfTestCommand() {
-        options_.simFile = dir_.Write("drives.ini", kDrives);
-        options_.settingsFile = dir_.Write("main.ini", "");
-    }
-    ~SelfTestCommand() override { platform::SetActiveProvider(platform::MachineProvider()); }
-
-    Outcome Call(std::vector<std::string> args) {
-        platform::sim::ClearCommandJournals();
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int code = RunSelfTest(std::move(args), options_);
-        Outcome r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-        return r;
-    }
+    SelfTestCommand() { UseDrives(kDrives); }
+    Outcome Call(std::vector<std::string> args) { return SimDrivesTest::Call(RunSelfTest, std::move(args)); }
     // Self-test subcommands (LBA low of EXECUTE OFF-LINE IMMEDIATE) that reached the drive.
     static std::vector<uint8_t> Subcommands(const std::string& path) {
         std::vector<uint8_t> out;
@@ -55,9 +39,6 @@ protected:
             if (r.bytes.at(6) == 0xB0 && r.bytes[0] == 0xD4) out.push_back(r.bytes[2]);
         return out;
     }
-
-    test::TempDir dir_;
-    SessionOptions options_;
 };
 
 TEST_F(SelfTestCommand, RunsTheTestToItsEnd) {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "cli/Commands.h"
+#include "tests/cli/CommandTestSupport.h"
 #include "support/SimDiskSet.h"
 #include "support/TempDir.h"
 
@@ -23,21 +24,15 @@ const std::string kDrives =
     "temperature = 50\ncritical_warning = 0x04\nmedia_errors = 3\n"
     "[sas]\npath = sim:sas\nbus = SCS\nkind = scsi\nsectors = 64\n";
 
-class SmartMetrics : public ::testing::Test {
+class SmartMetrics : public SimDrivesTest {
 protected:
-    SmartMetrics() {
-        options_.simFile = dir_.Write("drives.ini", kDrives);
-        options_.settingsFile = dir_.Write("main.ini", "");
-    }
-    ~SmartMetrics() override { platform::SetActiveProvider(platform::MachineProvider()); }
+    SmartMetrics() { UseDrives(kDrives); }
 
     int Call(std::vector<std::string> args) {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int code = RunSmart(std::move(args), options_);
-        out_ = ::testing::internal::GetCapturedStdout();
-        err_ = ::testing::internal::GetCapturedStderr();
-        return code;
+        Outcome r = SimDrivesTest::Call(RunSmart, std::move(args));
+        out_ = std::move(r.out);
+        err_ = std::move(r.err);
+        return r.code;
     }
 
     static std::string Read(const std::string& path) {
@@ -53,8 +48,6 @@ protected:
         return text.substr(value, text.find('\n', value) - value);
     }
 
-    test::TempDir dir_;
-    SessionOptions options_;
     std::string out_, err_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/Commands.h"
+#include "tests/cli/CommandTestSupport.h"
 #include "support/SimDiskSet.h"
 #include "support/TempDir.h"
 
@@ -20,29 +21,10 @@ const std::string kDrives =
     "[ie]\npath = sim:ie\n" + kSas + "temperature_page = no\ntemperature = 42\ntrip_point = 60\n" +
     "[gen]\npath = sim:gen\nbus = NVME\nkind = generic\nsectors = 64\n";
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-class TempCommand : public ::testing::Test {
+class TempCommand : public SimDrivesTest {
 protected:
-    TempCommand() {
-        options_.simFile = dir_.Write("drives.ini", kDrives);
-        options_.settingsFile = dir_.Write("main.ini", "");
-    }
-    ~TempCommand() override { platform::SetActiveProvider(platform::MachineProvider()); }
-
-    Outcome Call(std::vector<std::string> args) {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int code = RunTemp(std::move(args), options_);
-        Outcome r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-        return r;
-    }
-
-    test::TempDir dir_;
-    SessionOptions options_;
+    TempCommand() { UseDrives(kDrives); }
+    Outcome Call(std::vector<std::string> args) { return SimDrivesTest::Call(RunTemp, std::move(args)); }
 };
 
 TEST_F(TempCommand, TemperaturesOfEachKindOfDrive) {

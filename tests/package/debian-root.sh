@@ -30,31 +30,18 @@ cached() {
     [[ -f $CACHE/$NAME ]] && echo "$CACHE/$NAME"
 }
 
-download() {
-    if f=$(cached); then
-        echo "Debian root: $f"
-        return 0
-    fi
-    local sudo=() work
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+fetch() {
+    local work include
     work=$(mktemp -d)
-    trap '"${sudo[@]}" rm -rf "$work"' RETURN
-    local include
+    trap '"${SUDO[@]}" rm -rf "$work"' RETURN
     include=$(IFS=,; echo "${PACKAGES[*]}")
-    "${sudo[@]}" debootstrap --variant=minbase --include="$include" bookworm "$work/root" "$MIRROR" >"$work/log" 2>&1 ||
+    "${SUDO[@]}" debootstrap --variant=minbase --include="$include" bookworm "$work/root" "$MIRROR" >"$work/log" 2>&1 ||
         { tail -n 20 "$work/log" >&2; echo "Debian root: debootstrap failed" >&2; return 1; }
-    "${sudo[@]}" rm -rf "$work/root/var/cache/apt/archives/"*.deb "$work/root/var/lib/apt/lists/"*_Packages
-    "${sudo[@]}" mkdir -p "$CACHE"
-    "${sudo[@]}" tar -C "$work/root" -czf "$CACHE/$NAME.part" .
-    "${sudo[@]}" mv "$CACHE/$NAME.part" "$CACHE/$NAME"
-    echo "Debian root: $CACHE/$NAME"
+    "${SUDO[@]}" rm -rf "$work/root/var/cache/apt/archives/"*.deb "$work/root/var/lib/apt/lists/"*_Packages
+    "${SUDO[@]}" mkdir -p "$CACHE"
+    "${SUDO[@]}" tar -C "$work/root" -czf "$CACHE/$NAME.part" .
+    "${SUDO[@]}" mv "$CACHE/$NAME.part" "$CACHE/$NAME"
 }
 
-case ${1:-} in
-download) download ;;
-path) cached ;;
-*)
-    echo "usage: $0 download|path" >&2
-    exit 2
-    ;;
-esac
+source "$(dirname "$0")/../support/cache-command.sh"
+cache_command "Debian root" "$@"

@@ -21,27 +21,14 @@ cached() {
     [[ -n $f ]] && echo "$f"
 }
 
-download() {
-    if f=$(cached); then
-        echo "guest kernel: $f"
-        return 0
-    fi
-    local sudo=() pkg
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+fetch() {
+    local pkg
     pkg=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: *//p' | grep '^linux-image-' | head -n1)
     [[ -n $pkg ]] || { echo "guest kernel: apt knows no linux-image-amd64 (run apt-get update)" >&2; return 1; }
-    "${sudo[@]}" mkdir -p "$CACHE"
+    "${SUDO[@]}" mkdir -p "$CACHE"
     # apt checks the package against the signed lists; root downloads it itself.
-    (cd "$CACHE" && "${sudo[@]}" apt-get -q -o APT::Sandbox::User=root download "$pkg")
-    f=$(cached) || { echo "guest kernel: $pkg did not arrive in $CACHE" >&2; return 1; }
-    echo "guest kernel: $f"
+    (cd "$CACHE" && "${SUDO[@]}" apt-get -q -o APT::Sandbox::User=root download "$pkg")
 }
 
-case ${1:-} in
-download) download ;;
-path) cached ;;
-*)
-    echo "usage: $0 download|path" >&2
-    exit 2
-    ;;
-esac
+source "$(dirname "$0")/../support/cache-command.sh"
+cache_command "guest kernel" "$@"

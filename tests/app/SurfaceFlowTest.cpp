@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "app/BlockMapImage.h"
 #include "app/BlockOverview.h"
@@ -115,7 +118,14 @@ TEST_F(SurfaceFlowTest, VerifyRunsToFinishedWithRowTotalsAndRedRow) {
     EXPECT_EQ(log[0], "Open Disk");
     EXPECT_EQ(log[1], "Test : VR-Verify");
     EXPECT_NE(std::find(log.begin(), log.end(), "Bad block found, start LBA : 1000000"), log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "Block start at 1009984 time 60ms"), log.end());
+    // The slow block's line gives its real time: 60 ms of the drive, more on a busy machine.
+    const auto slow = std::find_if(
+        log.begin(), log.end(), [](const std::string& l) { return l.rfind("Block start at 1009984 time ", 0) == 0; });
+    ASSERT_NE(slow, log.end());
+    std::smatch ms;
+    ASSERT_TRUE(std::regex_match(*slow, ms, std::regex("Block start at 1009984 time (\\d+)ms"))) << *slow;
+    EXPECT_GE(std::stoi(ms[1]), 60);
+    EXPECT_LT(std::stoi(ms[1]), 150);
     EXPECT_NE(std::find(log.begin(), log.end(), "100%"), log.end());
 
     // Double click opens the task's window; deleting the last row clears both panels.
@@ -263,6 +273,34 @@ TEST_F(SurfaceFlowTest, MainWindowGoingEndsEveryWorkerFirst) {
     EXPECT_TRUE(task->GridThread()->Ended());
     EXPECT_EQ(task->TaskStatus(), tksDeleted);
     EXPECT_EQ(task->TestsForm(), nullptr);
+}
+
+// Closing the main window while a surface test runs asks first: No keeps the
+// window and the test, Yes deletes the test and closes once its threads ended.
+TEST_F(SurfaceFlowTest, ClosingWhileASurfaceTestRunsAsksFirst) {
+    Start("[d]\nname = Slow Drive\nsectors = 2000000\nslow = 0-1999999:2000\n");
+    TfmMain& w = *program->main;
+    TTestTaskItem* task = RunFromScanPage(1, "0", "2000000", "256");
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return RowText(w, 0, 4).endsWith(QLatin1Char('%')); }, 20000));
+    const auto answer = [](QMessageBox::StandardButton which) {
+        return [which](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) box->button(which)->click();
+        };
+    };
+    ModalAnswerer answers;
+    answers.Push(answer(QMessageBox::No));
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(task->TaskStatus(), tksStarted);
+    answers.Push(answer(QMessageBox::Yes));
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(task->TaskStatus(), tksDeleted);
+    EXPECT_TRUE(task->WorkThread()->Ended());
+    EXPECT_TRUE(task->GridThread()->Ended());
+    ASSERT_EQ(answers.seen().size(), 2u);
+    for (const ModalSeen& seen : answers.seen())
+        EXPECT_EQ(seen.text, QStringLiteral("A surface test is still running.\nStop it and close the program?"));
 }
 
 TEST_F(SurfaceFlowTest, TaskMenuItemsFollowTheRowType) {

@@ -147,8 +147,12 @@ public:
     QString ApplicationFolder() const;
     QString BatchFileName() const;  // the restart script beside the program
 
-private:
+    // Reads a description whose signature holds, as a run does once the
+    // download is checked: its details, version, change log and file list.
     enum class Reading { Files, NoFiles, Failed };
+    Reading ScanDescription(const QByteArray& xml);
+
+private:
     struct Part;
 
     // Reporting.
@@ -164,7 +168,6 @@ private:
     // The steps of a run.
     void Initialise();
     Reading ReadDescription();
-    Reading ScanDescription(const QByteArray& xml);
     bool ReadFileElements(const std::vector<Part>& parts, size_t from);
     bool CompareVersions();
     QStringList BuildUpdateInfoText() const;

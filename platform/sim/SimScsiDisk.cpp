@@ -24,12 +24,13 @@ void Put32(Bytes& b, uint32_t v) {
     Put16(b, uint16_t(v));
 }
 
-// Log parameter: code, control byte, length, value (big-endian, 'length' bytes).
+// Log parameter: code, control byte, length, value (big-endian, 'length' bytes;
+// a value longer than eight bytes has zeros above its low eight).
 void Param(Bytes& b, uint16_t code, uint8_t length, uint64_t value) {
     Put16(b, code);
     b.push_back(0x03);
     b.push_back(length);
-    for (int i = length - 1; i >= 0; --i) b.push_back(uint8_t(value >> (8 * i)));
+    for (int i = length - 1; i >= 0; --i) b.push_back(i < 8 ? uint8_t(value >> (8 * i)) : 0);
 }
 
 uint32_t Number(const SimDiskConfig& c, const char* key, uint32_t fallback) {

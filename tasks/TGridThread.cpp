@@ -15,7 +15,9 @@ void TGridThread::Execute() {
     fSleep(200);
     fBatch.resize(fRing.Size());
     while (!Terminated()) {
-        if (Paused()) {
+        // A pause holds the drawer only while the worker runs: once the test has
+        // finished, what is left goes to the map and the drawer ends.
+        if (Paused() && !fRing.TaskFinish.load()) {
             fSleep(1);
             continue;
         }

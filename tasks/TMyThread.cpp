@@ -382,9 +382,10 @@ void TMyThread::EndSequence(Run& r) {
     ReportStatus("", "", "", StatusTimeNow(), kTextCloseDisk, kStatusDisk, r.Bad);
     ReportStatus("", "", "", "", EndStatusText(fResult.completed, failed), kStatusFinished, r.Bad);
 
-    // The map is complete once the drawer has taken every kind out.
+    // The map is complete once the drawer has taken every kind out. A paused
+    // drawer takes nothing until the finish below, after which it empties the ring.
     const TGridThread* grid = fOwner.GridThread();
-    while (r.ring->Buffered_Bytes() > 0 && grid->Started() && !grid->Ended()) fSleep(1);
+    while (r.ring->Buffered_Bytes() > 0 && grid->Started() && !grid->Ended() && !grid->Paused()) fSleep(1);
     r.ring->TaskFinish.store(true);
 
     r.UpdateSpeed = false;

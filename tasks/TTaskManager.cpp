@@ -67,6 +67,7 @@ void TTaskManager::SetupTaskQueue(int n) {
         FDevBusy = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(n));
         FTestCritical = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(n));
         FWindingDown = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(n));
+        fLastStarted.assign(static_cast<size_t>(n), nullptr);
         FQueueLength = n;
     }
     FScheduler = std::thread([this] {
@@ -117,6 +118,7 @@ bool TTaskManager::StartTask(int i) {
     TTestTaskItem* task = lock.owns_lock() ? GetItem(i) : nullptr;
     if (!task) return false;
     SetDevBusy(task->DeviceNo(), true);
+    fLastStarted[task->DeviceNo()] = task;
     task->Start();
     return true;
 }
@@ -254,6 +256,11 @@ void TTaskManager::ScheduleTurn(int d) {
     }
     auto& queue = FTaskQueues[static_cast<size_t>(d)];
     if (!lock.owns_lock() || queue.empty()) return;
+    if (const TTestTaskItem* last = fLastStarted[static_cast<size_t>(d)]; last && !last->ThreadsEnded()) {
+        lock = Lock();
+        SchedulerNap(10);
+        return;
+    }
     TTestTaskItem* task = queue.front();
     queue.pop_front();
     if (task->TaskStatus() == tksDeleted) {

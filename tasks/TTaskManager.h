@@ -130,6 +130,10 @@ private:
     std::unique_ptr<std::atomic<bool>[]> FDevBusy;
     std::unique_ptr<std::atomic<bool>[]> FTestCritical;
     std::unique_ptr<std::atomic<int>[]> FWindingDown;
+    // Per drive, the task started last: the drive's next task waits until its
+    // worker has returned and its map drawer has ended (a worker reports its end
+    // before it returns, and the drawer may still be emptying the ring).
+    std::vector<const TTestTaskItem*> fLastStarted;
     std::atomic<bool> FCriticalTestStarted{false};
     std::atomic<bool> FActive{true};
     std::atomic<bool> fSchedulerStop{false};

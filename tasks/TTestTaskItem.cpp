@@ -137,6 +137,11 @@ bool TTestTaskItem::TryDetachFrontEnd(const TTaskUpdater* from) {
     return true;
 }
 
+bool TTestTaskItem::ThreadsEnded() const {
+    const auto ended = [](const TTaskThread* t) { return !t || !t->Started() || t->Ended(); };
+    return ended(FWorkThread.get()) && ended(fGridThread.get());
+}
+
 void TTestTaskItem::WaitForThreads() {
     if (FWorkThread) FWorkThread->Join();
     if (fGridThread) fGridThread->Join();

@@ -94,6 +94,8 @@ public:
     void ReleaseWindow();
     // Joins the worker and the map drawer (program end, tests).
     void WaitForThreads();
+    // Neither the worker nor the map drawer runs any more (or ever ran).
+    bool ThreadsEnded() const;
 
     // The manager marks a task deleted or stopped while its worker ran; the
     // worker's end clears the mark (and the drive's winding-down count). Each

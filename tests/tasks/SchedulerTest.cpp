@@ -202,6 +202,20 @@ TEST_F(Scheduler, DeletingARunningSurfaceTestFreesTheDrive) {
     End(s);
 }
 
+// Paused from the task list (worker and map drawer), then stopped from its window:
+// the drawer ends too, and the drive's next task waits for both to have ended.
+TEST_F(Scheduler, APausedSurfaceTestStoppedFromItsWindowEndsBeforeTheNextTask) {
+    const int v = Add(0, kCodeVerify);
+    ASSERT_TRUE(WaitStarted(v));
+    ASSERT_TRUE(manager->PauseTask(v));
+    const int s = Add(0, kCodeShortTest);
+    End(v);
+    ASSERT_TRUE(WaitStarted(s));
+    EXPECT_TRUE(Task(v).WorkThread()->Ended());
+    EXPECT_TRUE(Task(v).GridThread()->Ended());
+    End(s);
+}
+
 TEST_F(Scheduler, MonitorHoldsItsDriveUntilDeleted) {
     const int m = Add(0, kCodeMonitor);
     ASSERT_TRUE(WaitStarted(m));

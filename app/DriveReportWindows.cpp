@@ -35,7 +35,7 @@ TfmSMARTForm* ShowReport(const DiskRef& disk, QWidget* owner, reports::TReportKi
         DriveError(owner, disk, error);
         return nullptr;
     }
-    disk->SetSMARTfm(form);
+    SetDiskReportWindow(disk, form);
     form->show();
     return form;
 }

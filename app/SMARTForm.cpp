@@ -170,4 +170,13 @@ void TfmSMARTForm::btPrintClick() {
     wbReport->print(fPrinter.get());
 }
 
+void SetDiskReportWindow(const DiskRef& disk, TfmSMARTForm* form) {
+    disk->SetSMARTfm(form);
+    // Only compared, never followed: by the time destroyed is sent the window is gone.
+    const WindowRef window = form;
+    QObject::connect(form, &QObject::destroyed, [drive = std::weak_ptr<IDisk>(disk), window] {
+        if (const DiskRef d = drive.lock(); d && d->SMARTfm() == window) d->SetSMARTfm(nullptr);
+    });
+}
+
 }  // namespace kv::app

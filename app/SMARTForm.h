@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "disk/IDisk.h"
+
 class QPrinter;
 class QPushButton;
 class QWebEngineView;
@@ -65,5 +67,9 @@ private:
     void WriteTempAndSave(const QString& title, const QString& styles, const QString& body);
     void SaveShownPage();
 };
+
+// The window becomes the disk's report window (IDisk::SMARTfm) until it goes:
+// its end clears the disk's pointer, unless a newer window has taken it.
+void SetDiskReportWindow(const DiskRef& disk, TfmSMARTForm* form);
 
 }  // namespace kv::app

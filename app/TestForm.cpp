@@ -583,7 +583,7 @@ void TfmTestForm::btReportClick() {
         return;
     }
     fReport = view;
-    if (fTask && fTask->DiskDev()) fTask->DiskDev()->SetSMARTfm(view);
+    if (fTask && fTask->DiskDev()) SetDiskReportWindow(fTask->DiskDev(), view);
     connect(view, &QObject::destroyed, this, [this, view] {
         if (fReport == view) fReport = nullptr;
     });

@@ -123,6 +123,29 @@ TEST_F(ReportWindowTest, HardDiskAndSsdReports) {
     EXPECT_TRUE(InfoLabel(Main(), "lbInfoHealth")->text().endsWith(QStringLiteral("good")));
 }
 
+// The drive keeps its newest report window only while that window exists.
+TEST_F(ReportWindowTest, DriveForgetsItsReportWindowWhenTheWindowCloses) {
+    Select(1);
+    const DiskRef disk = Main().SelectedDisk();
+    ASSERT_NE(disk, nullptr);
+    Main().btSmart->click();
+    TfmSMARTForm* first = NewWindow(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(disk->SMARTfm(), static_cast<WindowRef>(first));
+    Main().btSmart->click();
+    TfmSMARTForm* second = NewWindow(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(disk->SMARTfm(), static_cast<WindowRef>(second));
+    const auto closeAndFree = [](TfmSMARTForm* f) {
+        f->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    closeAndFree(first);  // an older window going leaves the newer one
+    EXPECT_EQ(disk->SMARTfm(), static_cast<WindowRef>(second));
+    closeAndFree(second);
+    EXPECT_EQ(disk->SMARTfm(), nullptr);
+}
+
 TEST_F(ReportWindowTest, IdentityReportFromTheTools) {
     Select(1);
     Main().btToolsControl->setProperty("Tag", 0);

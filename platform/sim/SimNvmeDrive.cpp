@@ -99,7 +99,8 @@ public:
         }
         if (q.data && q.dataLength) {
             std::memset(q.data, 0, q.dataLength);
-            std::memcpy(q.data, data.data(), std::min<size_t>(data.size(), q.dataLength));
+            // A refused command has no data, and an empty vector's data() may be null.
+            if (!data.empty()) std::memcpy(q.data, data.data(), std::min<size_t>(data.size(), q.dataLength));
         }
         return reply;
     }

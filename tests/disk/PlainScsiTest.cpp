@@ -96,7 +96,7 @@ TEST(PlainScsi, OutcomesAndPackedResults) {
         SCOPED_TRACE(c.name);
         TransportFakeDevice dev;
         dev.onScsi = [&](const platform::ScsiRequest& r) {
-            std::memcpy(r.sense, c.sense.data(), std::min<size_t>(c.sense.size(), r.senseLength));
+            if (!c.sense.empty()) std::memcpy(r.sense, c.sense.data(), std::min<size_t>(c.sense.size(), r.senseLength));
             platform::ScsiReply reply;
             reply.error = c.error;
             reply.scsiStatus = c.status;

@@ -393,7 +393,8 @@ TEST(SmartReport, ThresholdsPairByIndexNotIdentifier) {
     // The threshold sector lists the identifiers the other way round; record 0's threshold still counts.
     s.thresholds[2] = 3;
     s.thresholds[14] = 1;
-    const auto& rows = Build(s.data.data(), s.thresholds.data(), "ST1", false).children.front().children;
+    const auto report = Build(s.data.data(), s.thresholds.data(), "ST1", false);
+    const auto& rows = report.children.front().children;
     EXPECT_EQ(rows[0].Get("Threshold"), "060");
     EXPECT_EQ(rows[0].Get("Image"), "Red");
     EXPECT_EQ(rows[1].Get("Threshold"), "010");

@@ -582,11 +582,10 @@ void TfmTestForm::btReportClick() {
         QMessageBox::critical(this, windowTitle(), renderError);
         return;
     }
+    // fReport clears itself when the window goes; a handler of its destroyed
+    // signal would run when only the QObject part of the window is left.
     fReport = view;
     if (fTask && fTask->DiskDev()) SetDiskReportWindow(fTask->DiskDev(), view);
-    connect(view, &QObject::destroyed, this, [this, view] {
-        if (fReport == view) fReport = nullptr;
-    });
     view->show();
 }
 

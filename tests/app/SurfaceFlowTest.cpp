@@ -425,6 +425,10 @@ TEST_F(SurfaceFlowTest, ReportWritesTheFilesAndShowsTheRenderedLog) {
         },
         10000))
         << fits.toString().toStdString();
+    // Closed, the report window is forgotten.
+    form->LastReport()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->LastReport(), nullptr);
 }
 
 }  // namespace

@@ -49,6 +49,24 @@ ninja -C "$dir" -j "$(nproc)"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=$supp/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4:allocator_may_return_null=1:suppressions=$supp/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
-bash scripts/ctest.sh "$dir" --output-on-failure --no-tests=error --timeout 1200 -j "$(nproc)" -LE "$exclude" "$@"
+if [ "$kind" = tsan ]; then
+  # The timed mutexes' steady-clock lock through a call ThreadSanitizer sees
+  # (tests/sanitizers/tsan-clocklock.c says why).
+  cc -shared -fPIC -O1 -o "$dir/tsan-clocklock.so" tests/sanitizers/tsan-clocklock.c
+  export LD_PRELOAD="$PWD/$dir/tsan-clocklock.so"
+fi
+run_tests() { bash scripts/ctest.sh "$dir" --output-on-failure --no-tests=error --timeout 1200 -j "$(nproc)" "$@"; }
+if [ "$kind" = tsan ]; then
+  run_tests -LE "$exclude" "$@"
+  exit
+fi
+rc=0
+run_tests -LE "$exclude|app" "$@" || rc=$?
+# Qt WebEngine's Chromium frees some objects through a base of another size
+# (sized delete), which AddressSanitizer reports from inside the library as a
+# new/delete type mismatch: that check is off for the GUI tests only, which
+# are the ones that start WebEngine.
+ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" run_tests -L app -LE "$exclude" "$@" || rc=$?
+exit "$rc"

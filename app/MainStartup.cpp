@@ -124,7 +124,7 @@ void TfmMain::RunStartupSequence(const TAppOptions& options) {
     CommandLine = false;
     fUpdater = std::make_unique<TTaskUpdater>(TestList, TaskManager());
     TaskManager().SetSurfaceViewFactory(
-        [](TTestTaskItem& task) { return TfmTestForm::MakeShared(new TfmTestForm(&task)); });
+        [](TTestTaskItem& task) { return SharedWindow<ISurfaceTestView>(new TfmTestForm(&task)); });
     TaskManager().SetSmartTestViewFactory([](TTestTaskItem& task) {
         return SharedWindow<ISmartTestView>(new TfmSmartTest(QString::fromStdString(task.TaskName())));
     });

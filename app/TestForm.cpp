@@ -16,7 +16,6 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +30,7 @@
 
 #include "app/BlockMapImage.h"
 #include "app/BlockOverview.h"
+#include "app/GuiCall.h"
 #include "app/JpegFile.h"
 #include "app/Pictures.h"
 #include "app/Placement.h"
@@ -65,21 +65,6 @@ QString Dec(int64_t v) { return QString::number(static_cast<qlonglong>(v)); }
 
 }  // namespace
 
-template <class F>
-void TfmTestForm::OnGui(F&& f) {
-    if (QThread::currentThread() == thread())
-        f();
-    else
-        QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::BlockingQueuedConnection);
-}
-
-std::shared_ptr<ISurfaceTestView> TfmTestForm::MakeShared(TfmTestForm* form) {
-    return std::shared_ptr<ISurfaceTestView>(form, [](ISurfaceTestView* view) {
-        // The last holder may be a worker thread: the window goes on its own thread.
-        static_cast<TfmTestForm*>(view)->deleteLater();
-    });
-}
-
 TfmTestForm::TfmTestForm(TTestTaskItem* task, QWidget* parent) : QWidget(parent, Qt::Window), fTask(task) {
     setObjectName(QStringLiteral("TfmTestForm"));
     setWindowTitle(QStringLiteral("Device Testing"));
@@ -98,10 +83,18 @@ TfmTestForm::TfmTestForm(TTestTaskItem* task, QWidget* parent) : QWidget(parent,
     ReportTab = new QWidget(this);
     ReportTab->setObjectName(QStringLiteral("ReportTab"));
     auto* rv = new QVBoxLayout(ReportTab);
+    lbLogLines = new QLabel(ReportTab);
+    lbLogLines->setObjectName(QStringLiteral("lbLogLines"));
+    lbLogLines->setWordWrap(true);
+    lbLogLines->hide();
+    rv->addWidget(lbLogLines);
     ReportMemo = new QPlainTextEdit(ReportTab);
     ReportMemo->setObjectName(QStringLiteral("ReportMemo"));
     ReportMemo->setReadOnly(true);
     ReportMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The latest lines only: a failing disk logs millions; the report has them all.
+    ReportMemo->setMaximumBlockCount(int(kLogTailLines));
+    ReportMemo->setUndoRedoEnabled(false);  // nothing to undo in a read-only log, and it would keep every line
     rv->addWidget(ReportMemo);
     TestsControl->addTab(GraphTab, QStringLiteral("Graph"));
     TestsControl->addTab(MapTab, QStringLiteral("Map"));
@@ -404,12 +397,20 @@ void TfmTestForm::ShowBlockAtCursor(int64_t boxIndex) {
 }
 
 void TfmTestForm::AppendLog(const std::string& line) {
-    fLog.push_back(line);
+    fLog.Add(line);
     ReportMemo->appendPlainText(QString::fromStdString(line));
 }
 
+void TfmTestForm::ShowLogLineCount() {
+    if (fLog.Dropped() == 0) return;
+    lbLogLines->setText(QStringLiteral("%1 log lines: the last %2 are shown here, the test report holds every line.")
+                            .arg(fLog.Total())
+                            .arg(qulonglong(kLogTailLines)));
+    lbLogLines->show();
+}
+
 void TfmTestForm::PrepareTest(const TSurfaceTestSetup& setup) {
-    OnGui([this, setup] {
+    RunOnGui(this, [this, setup] {
         const double first = double(setup.StartLBA), last = double(std::max(setup.EndLBA, setup.StartLBA + 1));
         fAxisX->setRange(first, last);
         // Ticks at round LBAs from the first one: 1, 2 or 5 times a power of ten, about three steps.
@@ -435,11 +436,11 @@ void TfmTestForm::PrepareTest(const TSurfaceTestSetup& setup) {
 }
 
 void TfmTestForm::ASynParams(const TUpdParams& upd) {
-    OnGui([this, upd] { cUpd = upd; });
+    RunOnGui(this, [this, upd] { cUpd = upd; });
 }
 
 void TfmTestForm::ADrawGraph(int64_t AX, int64_t AY) {
-    OnGui([this, AX, AY] {
+    RunOnGui(this, [this, AX, AY] {
         // Changes of 0.1 % or less repeat the last value.
         if (std::llabs(AY - GraphOldY) > GraphOldY / 1000) GraphOldY = AY;
         Series1->append(double(AX), double(GraphOldY));
@@ -453,22 +454,22 @@ void TfmTestForm::ADrawGraph(int64_t AX, int64_t AY) {
 }
 
 void TfmTestForm::ADrawGrid(int64_t firstBlock, const char* kinds, size_t count, uint32_t) {
-    OnGui([this, firstBlock, kinds, count] { MapImg->AddBoxes(firstBlock, kinds, count); });
+    RunOnGui(this, [this, firstBlock, kinds, count] { MapImg->AddBoxes(firstBlock, kinds, count); });
 }
 
 void TfmTestForm::AddLogLine(const std::string& line) {
-    OnGui([this, line] { AppendLog(line); });
+    RunOnGui(this, [this, line] { AppendLog(line); });
 }
 
 void TfmTestForm::ReportTaskStatus(const TTaskStatus& st) {
-    OnGui([this, text = st.Status.Msgs[4], state = st.Status.Status == kStatusState] {
+    RunOnGui(this, [this, text = st.Status.Msgs[4], state = st.Status.Status == kStatusState] {
         AppendLog(text);
         if (state) fLastState = text;
     });
 }
 
 void TfmTestForm::PutDevInfo(const PARAM& p) {
-    OnGui([this, wo = p.wo] {
+    RunOnGui(this, [this, wo = p.wo] {
         AppendLog("Test : " + wo);
         AppendLog("");
         AppendLog("");
@@ -504,6 +505,7 @@ void TfmTestForm::Timer1Timer() {
         if (TestsControl->currentWidget() == MapTab) TestsControl->setCurrentWidget(OverviewTab);
     }
     ShowRunState();
+    ShowLogLineCount();
 }
 
 QString TfmTestForm::RunState() const {
@@ -566,8 +568,9 @@ void TfmTestForm::btReportClick() {
     std::string error;
     const auto& kind = reports::KindInfo(reports::TReportKind::SurfaceTest);
     if (!reports::PlaceInstalledFile(ProgramDir, folderName, kind.stylesheet, error) ||
-        !reports::WriteTestReportFile(folderName + kind.file, head, fLog, {kChartFile, kStatFile, kOverviewFile},
-                                      error)) {
+        !reports::WriteTestReportFile(
+            folderName + kind.file, head, [this](const auto& each) { return fLog.ForEach(each); },
+            {kChartFile, kStatFile, kOverviewFile}, error)) {
         QMessageBox::critical(this, windowTitle(), QString::fromStdString(error));
         return;
     }

@@ -16,6 +16,7 @@
 #include "app/RunFigures.h"
 #include "app/SMARTForm.h"
 #include "tasks/ISurfaceTestView.h"
+#include "tasks/TTestLog.h"
 
 class QLabel;
 class QLineEdit;
@@ -47,9 +48,6 @@ public:
     explicit TfmTestForm(TTestTaskItem* task, QWidget* parent = nullptr);
     ~TfmTestForm() override;
 
-    // The window as the task keeps it: released with deleteLater, from any thread.
-    static std::shared_ptr<ISurfaceTestView> MakeShared(TfmTestForm* form);
-
     // ISurfaceTestView
     void PrepareTest(const TSurfaceTestSetup& setup) override;
     void ASynParams(const TUpdParams& upd) override;
@@ -71,7 +69,9 @@ public:
     void SetReportFolder(const QString& folder) { fReportFolder = folder; }
     QString ReportFolder() const;
 
-    const std::vector<std::string>& LogLines() const { return fLog; }
+    // Every line of the log, the ones no longer shown included (read back from its file).
+    std::vector<std::string> LogLines() const { return fLog.Lines(); }
+    uint64_t LogLineCount() const { return fLog.Total(); }
     TfmSMARTForm* LastReport() const { return fReport; }
     TBlockMapImage* Map() const { return MapImg; }
     TBlockOverview* Overview() const { return OverviewImg; }
@@ -115,6 +115,7 @@ public:
     QLabel* lbRemaining;
     QSlider* TimeBar;
     QLineEdit* edTime;
+    QLabel* lbLogLines;  // how many lines the log has, once the memo shows only the latest
     QPlainTextEdit* ReportMemo;
     QProgressBar* Gauge;
     QStatusBar* StatusBar;
@@ -128,8 +129,6 @@ protected:
     void showEvent(QShowEvent* event) override;  // the first show is centred on the screen
 
 private:
-    template <class F>
-    void OnGui(F&& f);
     QWidget* MakeToolBar();
     QWidget* MakeGraphPage();
     QWidget* MakeMapPage();
@@ -139,6 +138,7 @@ private:
     void edTimeEnter();
     void ShowBlockAtCursor(int64_t boxIndex);
     void AppendLog(const std::string& line);
+    void ShowLogLineCount();
     // Gauge text, window title and status panel follow the run's state and percentage.
     void ShowRunState();
 
@@ -158,7 +158,7 @@ private:
     bool fEnded = false;
     bool fShownOnce = false;
     QString fCaption;  // the task's caption, without the progress in front
-    std::vector<std::string> fLog;
+    TTestLog fLog;
     std::atomic<int32_t> fCriticalTime{kStartCriticalTime};
     std::atomic<int32_t> fPause{0};
     std::atomic<int32_t> fStop{0};

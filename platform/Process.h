@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace kv::platform {
@@ -25,6 +26,11 @@ struct OsVersion {
 // The Windows version on Windows. Elsewhere 6.1, a desktop that has everything
 // the Windows 7 era added (task bar progress, notification area).
 OsVersion GetOsVersion();
+
+// A file of this process's own for scratch data, opened for binary reading and
+// writing and gone once closed or once the process ends; null when none can be
+// made. In the system's temporary folder.
+std::FILE* OpenScratchFile();
 
 // Free-running tick counter (the time-stamp counter where the processor has one).
 uint64_t ReadTickCounter();

@@ -93,6 +93,16 @@ std::string ReportFileText(const std::string& stylesheet, const TReportElement& 
 }
 
 bool WriteReportFile(const std::string& path, const std::string& text, std::string& error) {
+    return WriteReportFile(
+        path,
+        [&](std::ostream& out) {
+            out << text;
+            return true;
+        },
+        error);
+}
+
+bool WriteReportFile(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string& error) {
     const std::filesystem::path target(path);
     std::filesystem::path temporary = target;
     temporary += ".tmp";
@@ -101,11 +111,11 @@ bool WriteReportFile(const std::string& path, const std::string& text, std::stri
         error = "cannot write " + path;
         return false;
     }
-    out << text;
+    const bool whole = write(out);
     out.close();
     std::error_code ec;
-    if (out) std::filesystem::rename(temporary, target, ec);
-    if (!out || ec) {
+    if (whole && out) std::filesystem::rename(temporary, target, ec);
+    if (!whole || !out || ec) {
         std::filesystem::remove(temporary, ec);
         error = "cannot write " + path;
         return false;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "disk/IDisk.h"
@@ -45,5 +47,8 @@ std::string ReportFileText(const std::string& stylesheet, const TReportElement& 
 // Writes text to path; a write that fails half-way never replaces a good file.
 // False (with error set) when the file cannot be written.
 bool WriteReportFile(const std::string& path, const std::string& text, std::string& error);
+// The same for a file written piece by piece: write puts it into the stream and
+// answers false when it could not have all of it.
+bool WriteReportFile(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string& error);
 
 }  // namespace kv::reports

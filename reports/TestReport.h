@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,12 @@ TReportElement BuildTestReport(const TReportHead& head, const std::vector<std::s
 std::string BuildTestReportDocument(const TReportHead& head, const std::vector<std::string>& lines,
                                     const TTestReportPictures& pictures);
 
-// Writes the report file, stylesheet instruction first, to path.
-bool WriteTestReportFile(const std::string& path, const TReportHead& head, const std::vector<std::string>& lines,
+// Hands every line of a log to each, in order; false when not every line could be had.
+using TLogLines = std::function<bool(const std::function<void(const std::string&)>& each)>;
+
+// Writes the report file, stylesheet instruction first, to path, taking the
+// lines one at a time: memory does not grow with them.
+bool WriteTestReportFile(const std::string& path, const TReportHead& head, const TLogLines& lines,
                          const TTestReportPictures& pictures, std::string& error);
 
 // The same file written as its test runs: the head when opened, each log line

@@ -83,6 +83,8 @@ bool RunsAsAdministrator() { return geteuid() == 0; }
 
 OsVersion GetOsVersion() { return {6, 1}; }
 
+std::FILE* OpenScratchFile() { return std::tmpfile(); }  // already unlinked: nothing is left behind
+
 uint64_t ReadTickCounter() {
 #if defined(__x86_64__) || defined(__i386__)
     return __rdtsc();

@@ -165,6 +165,17 @@ std::string ProgramFolder() {
     return WideToUtf8(path.c_str(), static_cast<int>(path.size()));
 }
 
+std::FILE* OpenScratchFile() {
+    // The C library's tmpfile writes into the root of the drive, which a user
+    // may not; the user's temporary folder instead, deleted on close ('D').
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"kv", 0, name)) return nullptr;
+    std::FILE* f = _wfopen(name, L"w+bD");
+    if (!f) DeleteFileW(name);
+    return f;
+}
+
 std::array<uint16_t, 4> ProgramFileVersion() {
     std::vector<wchar_t> file(32768, L'\0');
     if (!GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()))) return {};

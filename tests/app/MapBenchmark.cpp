@@ -2,8 +2,9 @@
 // the test window's map in view. Reports blocks per second, how often the
 // worker found the ring buffer full, how many batches the map drew, how late a
 // 10 ms timer on the user interface thread ran, and the peak resident memory.
+// A failing drive (every block bad) shows what the log costs: two lines a block.
 //
-//   kv_bench_app_map [sectors (default 4000000)] [block sectors (default 1)]
+//   kv_bench_app_map [sectors (default 4000000)] [block sectors (default 1)] [healthy|fail]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/BlockMapImage.h"
 #include "app/TaskList.h"
@@ -37,9 +39,12 @@ int main(int argc, char** argv) {
     const long long sectors = argc > 1 ? std::atoll(argv[1]) : 4000000;
     const long long blockSectors = argc > 2 ? std::max(1LL, std::atoll(argv[2])) : 1;
     const long long blocks = (sectors + blockSectors - 1) / blockSectors;
+    const bool failing = argc > 3 && std::string(argv[3]) == "fail";
     ProgramFolder folder;
     folder.WriteSettings(CurrentVersionSettings());
-    const std::string sim = folder.WriteSim("[z]\nname = Zero Latency\nsectors = " + std::to_string(sectors) + "\n");
+    std::string drive = "[z]\nname = Zero Latency\nsectors = " + std::to_string(sectors) + "\n";
+    if (failing) drive += "bad = 0-" + std::to_string(sectors - 1) + "\n";
+    const std::string sim = folder.WriteSim(drive);
     Program program({sim, folder.dir(), {}});
     TfmMain& w = *program.main;
     w.show();
@@ -81,7 +86,9 @@ int main(int argc, char** argv) {
     probe.stop();
 
     auto* worker = dynamic_cast<TMyThread*>(task->WorkThread());
-    std::printf("blocks                 %lld (%lld sectors each)\n", blocks, blockSectors);
+    std::printf("blocks                 %lld (%lld sectors each%s)\n", blocks, blockSectors,
+                failing ? ", every one bad" : "");
+    std::printf("log lines              %llu\n", static_cast<unsigned long long>(form->LogLineCount()));
     std::printf("test time              %.2f s\n", seconds);
     std::printf("blocks per second      %.0f\n", double(blocks) / seconds);
     std::printf("boxes drawn by the map %lld\n", static_cast<long long>(form->Map()->CurrLBA()));

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "app/BlockMapImage.h"
@@ -429,6 +430,38 @@ TEST_F(SurfaceFlowTest, ReportWritesTheFilesAndShowsTheRenderedLog) {
     form->LastReport()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->LastReport(), nullptr);
+}
+
+TEST_F(SurfaceFlowTest, ALongLogShowsItsLatestLinesAndTheReportHoldsEveryOne) {
+    // Two thousand bad blocks, a line each.
+    Start("[d]\nname = Failing Drive\nsectors = 4000\nbad = 0-1999\n");
+    QFile::copy(QStringLiteral(KELVORA_SOURCE_DIR "/res/TEST.xslt"), folder.res() + QStringLiteral("TEST.xslt"));
+    TTestTaskItem* task = RunFromScanPage(0, "0", "3000", "1");
+    TfmTestForm* form = FormOf(task);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitStatus(0, "Finished", 60000)) << RowText(*program->main, 0, 4).toStdString();
+    form->Timer1Timer();
+    const std::vector<std::string> log = form->LogLines();
+    ASSERT_GT(log.size(), 2000u);
+    EXPECT_EQ(log[1], "Test : VR-Verify");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("Bad block found, start LBA : ", 0) == 0; }),
+              2000);
+    // The memo holds the latest lines, the last one last; the page says how many there are.
+    EXPECT_EQ(form->ReportMemo->blockCount(), int(kLogTailLines));
+    const QStringList shown = form->ReportMemo->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(shown.back().toStdString(), log.back());
+    EXPECT_EQ(shown.front().toStdString(), log[log.size() - kLogTailLines]);
+    EXPECT_FALSE(form->lbLogLines->isHidden());
+    EXPECT_TRUE(form->lbLogLines->text().startsWith(QString::number(log.size()) + QStringLiteral(" log lines")))
+        << form->lbLogLines->text().toStdString();
+    // The report has every line, the first bad block's too.
+    form->btReport->click();
+    QFile xml(folder.res() + QStringLiteral("TEST.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(xml.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("<Property ")), int(log.size()));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Property Value=\"Bad block found, start LBA : 0\"/>")));
 }
 
 }  // namespace

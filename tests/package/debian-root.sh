@@ -33,7 +33,9 @@ cached() {
 fetch() {
     local work include
     work=$(mktemp -d)
-    trap '"${SUDO[@]}" rm -rf "$work"' RETURN
+    # Once, for this function: left set, it would fire again when the callers
+    # return, after $work has gone out of scope.
+    trap '"${SUDO[@]}" rm -rf "$work"; trap - RETURN' RETURN
     include=$(IFS=,; echo "${PACKAGES[*]}")
     "${SUDO[@]}" debootstrap --variant=minbase --include="$include" bookworm "$work/root" "$MIRROR" >"$work/log" 2>&1 ||
         { tail -n 20 "$work/log" >&2; echo "Debian root: debootstrap failed" >&2; return 1; }

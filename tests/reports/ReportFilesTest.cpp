@@ -147,7 +147,7 @@ TEST(ReportFile, StylesheetLineDocumentAndCrLf) {
     EXPECT_FALSE(std::filesystem::exists(dir / "IDEID.xml.tmp"));
 }
 
-TEST(ReportFile, TestReportStreamedAsItRunsEqualsTheOneWrittenAtOnce) {
+TEST(ReportFile, TestReportWrittenLineByLineEqualsTheDocumentBuiltAtOnce) {
     test::TempDir dir;
     TReportHead h;
     h.hasSsdFlag = false;
@@ -159,17 +159,43 @@ TEST(ReportFile, TestReportStreamedAsItRunsEqualsTheOneWrittenAtOnce) {
         {"Surface test started"},
         {"Surface test started", "", "Bad block found, start LBA : 7 <&>", "line\twith\ncontrols\x01"}};
     for (const auto& lines : logs) {
+        const std::string expected =
+            ReportFileText(KindInfo(TReportKind::SurfaceTest).stylesheet, BuildTestReport(h, lines, pictures));
         std::string error;
-        ASSERT_TRUE(WriteTestReportFile(dir / "whole.xml", h, lines, pictures, error)) << error;
+        const TLogLines source = [&](const std::function<void(const std::string&)>& each) {
+            for (const auto& line : lines) each(line);
+            return true;
+        };
+        ASSERT_TRUE(WriteTestReportFile(dir / "whole.xml", h, source, pictures, error)) << error;
+        EXPECT_EQ(ReadFile(dir / "whole.xml"), expected) << lines.size();
         TTestReportStream stream;
         ASSERT_TRUE(stream.Open(dir / "streamed.xml", h, pictures));
         for (const auto& line : lines) stream.AddLine(line);
         ASSERT_TRUE(stream.Close());
         EXPECT_EQ(stream.Lines(), lines.size());
-        EXPECT_EQ(ReadFile(dir / "streamed.xml"), ReadFile(dir / "whole.xml")) << lines.size();
+        EXPECT_EQ(ReadFile(dir / "streamed.xml"), expected) << lines.size();
     }
     TTestReportStream unwritable;
     EXPECT_FALSE(unwritable.Open(dir / "missing/streamed.xml", h));
+}
+
+TEST(ReportFile, TestReportWhoseLinesCannotAllBeHadLeavesTheLastReport) {
+    test::TempDir dir;
+    TReportHead h;
+    h.hasSsdFlag = false;
+    std::string error;
+    const auto lines = [](bool whole) {
+        return [whole](const std::function<void(const std::string&)>& each) {
+            each("Open Disk");
+            return whole;
+        };
+    };
+    ASSERT_TRUE(WriteTestReportFile(dir / "TEST.xml", h, lines(true), {}, error)) << error;
+    const std::string good = ReadFile(dir / "TEST.xml");
+    EXPECT_FALSE(WriteTestReportFile(dir / "TEST.xml", h, lines(false), {}, error));
+    EXPECT_NE(error.find("TEST.xml: the test's log could not be read back whole"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(dir / "TEST.xml"), good);
+    EXPECT_FALSE(std::filesystem::exists(dir / "TEST.xml.tmp"));
 }
 
 TEST(ReportFile, UnwritablePlaceIsReported) {

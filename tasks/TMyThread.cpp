@@ -45,6 +45,7 @@ struct TMyThread::Run {
     long double nextWholePercent = 1;  // the percentage whose reach is reported next
     int64_t X = 0, OldX = 0, PerX = 1, Y = 0;
     int64_t mks = 0;
+    uint64_t commandTicks = 0;    // every command's time unrounded: a fast device's blocks take under 1 us
     uint32_t result = kResultOk;  // of the last command
     uint64_t lengthAtStart = 0;   // the device's length in bytes when the test began; 0 when it tells none
     bool looped = false;          // the block loop began
@@ -99,6 +100,7 @@ bool TMyThread::ProcessBlock(Run& r, int64_t startLBA, int64_t sectors) {
         case TSurfaceMode::smUnknown: RequestStop(); break;
     }
     const uint64_t t1 = fClock->Ticks();
+    r.commandTicks += t1 - t0;
     r.mks = static_cast<int64_t>((t1 - t0) / fClock->TicksPerMicrosecond());
     if (r.mks == 0) r.mks = 1;
     r.result = rc;
@@ -213,6 +215,7 @@ void TMyThread::Execute() {
         r.looped = true;
         if (RunWholeBlocks(r) && RunPartialBlock(r)) Complete(r);
         fResult.loopMicros = static_cast<int64_t>((fClock->Ticks() - loopStart) / fClock->TicksPerMicrosecond());
+        fResult.commandMicros = static_cast<int64_t>(r.commandTicks / fClock->TicksPerMicrosecond());
     }
     EndSequence(r);
 }
@@ -299,7 +302,6 @@ bool TMyThread::RunWholeBlocks(Run& r) {
         if (Terminated()) return false;
 
         const bool ok = ProcessBlock(r, blockStart, r.L.SecNum);
-        fResult.commandMicros += r.mks;
         fResult.lbasDone += r.L.SecNum;
         r.speedAcc += r.mks;
         r.updAcc += r.mks;
@@ -341,7 +343,6 @@ bool TMyThread::RunPartialBlock(Run& r) {
     r.i = r.L.LBA;
     if (r.mode == TSurfaceMode::smErase) BuildErasePattern(r.buffer.data(), r.L.SecNum, r.SectorSize, partStart);
     const bool ok = ProcessBlock(r, partStart, r.L.TruncLBA);
-    fResult.commandMicros += r.mks;
     fResult.lbasDone += r.L.TruncLBA;
     if (!ok && Terminated()) return false;
     if (!ok && DiskGone(r)) {

@@ -68,12 +68,14 @@ badblocks_pass() {  # MB/s over its wall time: read-only test, 4096-byte blocks,
     t1=$(now)
     rate $MB "$(echo "$t1 $t0" | awk '{ print $1 - $2 }')"
 }
-# kelvora: prints "loop-MB/s wall-seconds"
+# kelvora: prints "loop-MB/s wall-seconds own-percent", the last being the
+# share of the block loop spent outside the drive's commands (the worker's own work)
 kv_pass() {
     t0=$(now)
     out=$($PIN "$CLI" --loop scan "$LOOP" --mode "$1" --block "$BLOCK" </dev/null 2>&1 | tr '\r' '\n')
     t1=$(now)
-    echo "$out" | awk -v w="$(echo "$t1 $t0" | awk '{ print $1 - $2 }')" '/^  rate / { printf "%s %s", $2, w }'
+    echo "$out" | awk -v w="$(echo "$t1 $t0" | awk '{ print $1 - $2 }')" \
+        '/^  rate / { sub(/^\(/, "", $9); printf "%s %s %.2f", $2, w, 100 * ($5 - $9) / $5 }'
 }
 kv_fixed() {  # wall seconds of a one-block scan: the start-up and the end
     t0=$(now)
@@ -90,31 +92,32 @@ echo "peers run as: $PEER"
 echo "processors: ${CPUS:-all $(nproc)}$([ -n "$SAVED_MASK" ] && echo ", unbound work queues too")"
 echo "loop device $LOOP over $WORK/disk.img: $SIZE_MIB MiB, blocks of $BYTES bytes, $PASSES passes"
 echo "MB/s per pass; read and verify ratios (of the loop rate) to dd and to badblocks of the same pass"
-echo "pass       dd  badblocks  read loop  read net  verify loop  verify net  fixed s   read/dd  read/bb  verify/dd  verify/bb"
-all_dd= all_bb= all_rl= all_rn= all_vl= all_vn= all_fx=
+echo "pass       dd  badblocks  read loop  read net  verify loop  verify net  fixed s   read/dd  read/bb  verify/dd  verify/bb  own % r/v"
+all_dd= all_bb= all_rl= all_rn= all_vl= all_vn= all_fx= all_ro= all_vo=
 r_rd= r_rb= r_vd= r_vb= r_rnd= r_vnd=
 pass=1
 while [ "$pass" -le "$PASSES" ]; do
     D=$(dd_pass)
     B=$(badblocks_pass)
     set -- $(kv_pass read)
-    RL=$1 RW=$2
+    RL=$1 RW=$2 RO=$3
     set -- $(kv_pass verify)
-    VL=$1 VW=$2
+    VL=$1 VW=$2 VO=$3
     F=$(kv_fixed)
     RN=$(rate $MB "$(echo "$RW $F" | awk '{ print $1 - $2 }')")
     VN=$(rate $MB "$(echo "$VW $F" | awk '{ print $1 - $2 }')")
     RD=$(ratio "$RL" "$D") RB=$(ratio "$RL" "$B") VD=$(ratio "$VL" "$D") VB=$(ratio "$VL" "$B")
-    printf '%4d %8s %10s %10s %9s %12s %11s %8s %9s %8s %10s %10s\n' \
-        "$pass" "$D" "$B" "$RL" "$RN" "$VL" "$VN" "$F" "$RD" "$RB" "$VD" "$VB"
+    printf '%4d %8s %10s %10s %9s %12s %11s %8s %9s %8s %10s %10s %6s/%s\n' \
+        "$pass" "$D" "$B" "$RL" "$RN" "$VL" "$VN" "$F" "$RD" "$RB" "$VD" "$VB" "$RO" "$VO"
     all_dd="$all_dd $D" all_bb="$all_bb $B" all_rl="$all_rl $RL" all_rn="$all_rn $RN"
-    all_vl="$all_vl $VL" all_vn="$all_vn $VN" all_fx="$all_fx $F"
+    all_vl="$all_vl $VL" all_vn="$all_vn $VN" all_fx="$all_fx $F" all_ro="$all_ro $RO" all_vo="$all_vo $VO"
     r_rd="$r_rd $RD" r_rb="$r_rb $RB" r_vd="$r_vd $VD" r_vb="$r_vb $VB"
     r_rnd="$r_rnd $(ratio "$RN" "$D")" r_vnd="$r_vnd $(ratio "$VN" "$D")"
     pass=$((pass + 1))
 done
 echo "median MB/s: dd $(median "$all_dd"), badblocks $(median "$all_bb"), read loop $(median "$all_rl")," \
     "read net $(median "$all_rn"), verify loop $(median "$all_vl"), verify net $(median "$all_vn"); fixed $(median "$all_fx") s"
+echo "kelvora's own share of its block loop (outside the commands), median: read $(median "$all_ro") %, verify $(median "$all_vo") %"
 echo "ratios of the same pass, median (range):"
 echo "  read   loop to dd $(median "$r_rd") ($(range "$r_rd")), net to dd $(median "$r_rnd") ($(range "$r_rnd")), loop to badblocks $(median "$r_rb") ($(range "$r_rb"))"
 echo "  verify loop to dd $(median "$r_vd") ($(range "$r_vd")), net to dd $(median "$r_vnd") ($(range "$r_vnd")), loop to badblocks $(median "$r_vb") ($(range "$r_vb"))"

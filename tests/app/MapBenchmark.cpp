@@ -2,7 +2,7 @@
 // the test window's map in view. Reports blocks per second, how often the
 // worker found the ring buffer full, how many batches the map drew, how late a
 // 10 ms timer on the user interface thread ran, and the peak resident memory.
-// A failing drive (every block bad) shows what the log costs: two lines a block.
+// A failing drive (every block bad) shows what the log costs: a line a block.
 //
 //   kv_bench_app_map [sectors (default 4000000)] [block sectors (default 1)] [healthy|fail]
 #include <QApplication>

@@ -27,7 +27,7 @@ TEST(TestLog, KeepsTheLatestLinesAndReadsEveryLineBackInOrder) {
     EXPECT_EQ(again.front(), "Open Disk");
 }
 
-TEST(TestLog, AMillionLinesTakeNoMoreMemoryThanTheKeptOnes) {
+TEST(TestLog, AMillionLinesReadBackInOrderWhileOnlyTheLatestAreKept) {
     TTestLog log;
     for (int i = 0; i < 1000000; ++i) log.Add("Bad block found, start LBA : " + std::to_string(i));
     EXPECT_EQ(log.Total(), 1000000u);
